@@ -14,6 +14,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/ToolProcess.h"
 #include "support/codec/CodecFixtures.h"
+#include "support/ui/Snapshot.h"
 #include "support/ui/TutorialEnded.h"
 #include "support/ui/XvfbRunner.h"
 
@@ -245,8 +246,4 @@ inline const char* const kSearchFunctions =
     " for i in $(seq 1 600); do [ \"$(grep -c 'Window touch ended' out.txt)\" -gt \"$ended\" ] && break; sleep 0.1; done;"
     " typed \"$3\"; }\n";
 
-// Whether two pixels differ by more than a few levels in any channel.
-inline bool differsVisibly (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2;
-}
+using testkit::differsVisibly;

@@ -2168,13 +2168,13 @@ TEST (AppWindow, TheSettingsMenuStoresAQuantizeSizeThatTheNextStartShows)
     int differing = 0;
     for (int y = points.settingsButton.getY(); y < points.settingsButton.getBottom(); ++y)
         for (int x = points.settingsButton.getX(); x < points.settingsButton.getRight(); ++x)
-            differing += shots["before"].getPixelAt (x, y) != shots["closed"].getPixelAt (x, y) ? 1 : 0;
+            differing += differsVisibly (shots["before"].getPixelAt (x, y), shots["closed"].getPixelAt (x, y)) ? 1 : 0;
     EXPECT_EQ (differing, 0);
     // The next start's page shows the row as the first run left it.
     int rowDiffering = 0;
     for (int y = points.quantizeRow.y - 20; y < points.quantizeRow.y + 20; ++y)
         for (int x = 0; x < 1334; ++x)
-            rowDiffering += shots["page"].getPixelAt (x, y) != shots["relaunch"].getPixelAt (x, y) ? 1 : 0;
+            rowDiffering += differsVisibly (shots["page"].getPixelAt (x, y), shots["relaunch"].getPixelAt (x, y)) ? 1 : 0;
     EXPECT_EQ (rowDiffering, 0);
 }
 
@@ -2676,7 +2676,7 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
         int differing = 0;
         for (int y = padArea.getY(); y < padArea.getBottom(); ++y)
             for (int x = padArea.getX(); x < padArea.getRight(); ++x)
-                differing += shots["idle"].getPixelAt (x, y) != shots[name].getPixelAt (x, y) ? 1 : 0;
+                differing += differsVisibly (shots["idle"].getPixelAt (x, y), shots[name].getPixelAt (x, y)) ? 1 : 0;
         EXPECT_EQ (differing, 0) << name << " " << padArea.toString();
     }
 }

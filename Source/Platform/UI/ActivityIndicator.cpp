@@ -30,7 +30,7 @@ void ActivityIndicator::draw (juce::Graphics& g)
     {
         const float angle = juce::MathConstants<float>::twoPi * (float) i / 12.0f;
         const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
-        g.setColour (colour.withMultipliedAlpha (0.25f + 0.75f * (float) i / 11.0f));
+        g.setColour (colour->withMultipliedAlpha (0.25f + 0.75f * (float) i / 11.0f));
         g.drawLine ({ centre + direction * inner, centre + direction * outer }, lineWidth);
     }
 }

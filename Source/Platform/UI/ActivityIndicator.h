@@ -23,8 +23,8 @@ public:
 
     // The spokes' stroke (points), and how far they reach out, as a share of
     // half the bounds' shorter side.
-    float lineWidth = 3.0f, reach = 1.0f;
-    juce::Colour colour = juce::Colours::white;
+    Drawn<float> lineWidth { this, 3.0f }, reach { this, 1.0f };
+    Drawn<juce::Colour> colour { this, juce::Colours::white };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ActivityIndicator"; }

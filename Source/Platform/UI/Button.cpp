@@ -68,7 +68,7 @@ void Button::draw (juce::Graphics& g)
     if (auto background = currentBackgroundImage())
         background.drawIn (g, bounds, alpha, placementOf (bounds));
 
-    const auto content = contentInsets.subtractedFrom (bounds);
+    const auto content = contentInsets->subtractedFrom (bounds);
     const auto image = currentImage();
     const auto title = currentTitle();
     // The system font is looked up (its file, its typeface) only for a

@@ -34,10 +34,10 @@ public:
     Image currentBackgroundImage() const;
 
     // Space between the bounds and the content, in points.
-    juce::BorderSize<double> contentInsets;
-    double imageTitleSpacing = 4.0;
+    Drawn<juce::BorderSize<double>> contentInsets { this };
+    Drawn<double> imageTitleSpacing { this, 4.0 };
     // Disabled buttons without a disabled look of their own are drawn dimmer.
-    bool dimsWhenDisabled = true;
+    Drawn<bool> dimsWhenDisabled { this, true };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "Button"; }

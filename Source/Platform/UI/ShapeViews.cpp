@@ -9,25 +9,25 @@ namespace ui
 
 void ShapeView::draw (juce::Graphics& g)
 {
-    auto shape = path;
+    auto shape = path.get();
     shape.setUsingNonZeroWinding (! evenOdd);
-    if (! fillColour.isTransparent())
+    if (! fillColour->isTransparent())
     {
         g.setColour (fillColour);
         g.fillPath (shape);
     }
-    if (! strokeColour.isTransparent() && lineWidth > 0.0)
+    if (! strokeColour->isTransparent() && lineWidth > 0.0)
     {
         g.setColour (strokeColour);
         const juce::PathStrokeType stroke ((float) lineWidth);
-        if (dashLengths.empty())
+        if (dashLengths->empty())
         {
             g.strokePath (shape, stroke);
         }
         else
         {
             juce::Path dashed;
-            stroke.createDashedStroke (dashed, shape, dashLengths.data(), (int) dashLengths.size());
+            stroke.createDashedStroke (dashed, shape, dashLengths->data(), (int) dashLengths->size());
             g.fillPath (dashed);
         }
     }
@@ -35,6 +35,9 @@ void ShapeView::draw (juce::Graphics& g)
 
 void GradientView::draw (juce::Graphics& g)
 {
+    const auto& colours = this->colours.get();
+    const auto& locations = this->locations.get();
+    const Point startPoint = this->startPoint, endPoint = this->endPoint;
     if (colours.empty())
         return;
     const auto b = getBounds();
@@ -61,6 +64,8 @@ void GradientView::draw (juce::Graphics& g)
 
 void ImageView::draw (juce::Graphics& g)
 {
+    const auto& image = this->image.get();
+    const auto& tintColour = this->tintColour.get();
     if (! image)
         return;
     const auto b = getBounds();
@@ -95,20 +100,20 @@ std::optional<Rect> ImageView::imageAreaThrough (const juce::AffineTransform& to
 {
     // As draw() places it: filled as its outline only when turned.
     const auto* shownIn = window();
-    if (! image || mode != Mode::scaleToFill || shownIn == nullptr || treeIsUpright()
+    if (! image.get() || mode != Mode::scaleToFill || shownIn == nullptr || treeIsUpright()
         || landsOnDevicePixels (getBounds(), Image::pixelSize (getBounds(), shownIn->getScale())))
         return std::nullopt;
-    return image.keptOutlineBounds (getBounds(), toSuperview);
+    return image->keptOutlineBounds (getBounds(), toSuperview);
 }
 
 // A plain image view filling its bounds draws nothing but its image; a
 // subclass may draw more.
 const Image* ImageView::soleImage (std::optional<juce::Colour>& tint) const
 {
-    if (typeid (*this) != typeid (ImageView) || ! image || mode != Mode::scaleToFill)
+    if (typeid (*this) != typeid (ImageView) || ! image.get() || mode != Mode::scaleToFill)
         return nullptr;
     tint = tintColour;
-    return &image;
+    return &image.get();
 }
 
 } // namespace ui

@@ -14,13 +14,13 @@ class ShapeView : public View
 public:
     using View::View;
 
-    juce::Path path;
-    bool evenOdd = false;
-    juce::Colour fillColour = juce::Colours::black;
-    juce::Colour strokeColour = juce::Colours::transparentBlack;
-    double lineWidth = 1.0;
+    Drawn<juce::Path> path { this };
+    Drawn<bool> evenOdd { this, false };
+    Drawn<juce::Colour> fillColour { this, juce::Colours::black };
+    Drawn<juce::Colour> strokeColour { this, juce::Colours::transparentBlack };
+    Drawn<double> lineWidth { this, 1.0 };
     // Lengths of the stroke's dashes and gaps, in turn (points); empty: solid.
-    std::vector<float> dashLengths;
+    Drawn<std::vector<float>> dashLengths { this };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ShapeView"; }
@@ -33,9 +33,9 @@ class GradientView : public View
 public:
     using View::View;
 
-    std::vector<juce::Colour> colours;
-    std::vector<double> locations; // empty: evenly spread
-    Point startPoint { 0.5, 0.0 }, endPoint { 0.5, 1.0 };
+    Drawn<std::vector<juce::Colour>> colours { this };
+    Drawn<std::vector<double>> locations { this }; // empty: evenly spread
+    Drawn<Point> startPoint { this, { 0.5, 0.0 } }, endPoint { this, { 0.5, 1.0 } };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "GradientView"; }
@@ -49,10 +49,10 @@ public:
 
     using View::View;
 
-    Image image;
-    Mode mode = Mode::scaleToFill;
+    Drawn<Image> image { this };
+    Drawn<Mode> mode { this, Mode::scaleToFill };
     // Set: the image is a template, drawn as its alpha in this colour.
-    std::optional<juce::Colour> tintColour;
+    Drawn<std::optional<juce::Colour>> tintColour { this };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "ImageView"; }

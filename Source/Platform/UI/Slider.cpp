@@ -5,7 +5,8 @@ namespace ui
 
 void Slider::setValue (double newValue)
 {
-    value = juce::jlimit (std::min (minimumValue, maximumValue), std::max (minimumValue, maximumValue), newValue);
+    const double low = minimumValue, high = maximumValue;
+    value = juce::jlimit (std::min (low, high), std::max (low, high), newValue);
     setNeedsDisplay();
 }
 
@@ -48,7 +49,7 @@ void Slider::draw (juce::Graphics& g)
     g.fillRoundedRectangle (x0, cy - 2.0f, (float) trackLength(), 4.0f, 2.0f);
     g.setColour (minimumTrackColour);
     g.fillRoundedRectangle (x0, cy - 2.0f, thumbX - x0, 4.0f, 2.0f);
-    if (thumbImage)
+    if (const auto& thumbImage = this->thumbImage.get())
     {
         const auto h = std::min (thumbImage.size().height, height());
         const auto w = thumbImage.size().height > 0.0 ? thumbImage.size().width * h / thumbImage.size().height : 0.0;

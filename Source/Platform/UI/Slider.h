@@ -19,16 +19,16 @@ public:
 
     double getValue() const { return value; }
     void setValue (double newValue);
-    double minimumValue = 0.0, maximumValue = 1.0;
+    Drawn<double> minimumValue { this, 0.0 }, maximumValue { this, 1.0 };
     bool continuous = true;
 
-    juce::Colour minimumTrackColour = juce::Colour (0xff3c8cff);
-    juce::Colour maximumTrackColour = juce::Colour (0xff505058);
-    juce::Colour thumbColour = juce::Colours::white;
+    Drawn<juce::Colour> minimumTrackColour { this, juce::Colour (0xff3c8cff) };
+    Drawn<juce::Colour> maximumTrackColour { this, juce::Colour (0xff505058) };
+    Drawn<juce::Colour> thumbColour { this, juce::Colours::white };
     static constexpr double thumbDiameter = 28.0;
     // Drawn at its own size (no taller than the slider) in place of the
     // round thumb when set.
-    Image thumbImage;
+    Drawn<Image> thumbImage { this };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "Slider"; }
@@ -54,7 +54,7 @@ public:
 
     bool isOn() const { return on; }
     void setOn (bool value, bool animated = false);
-    juce::Colour onTintColour = juce::Colour (0xff34c759);
+    Drawn<juce::Colour> onTintColour { this, juce::Colour (0xff34c759) };
 
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "Switch"; }

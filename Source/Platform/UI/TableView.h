@@ -17,12 +17,12 @@ public:
 
     const juce::String reuseIdentifier;
     std::shared_ptr<Label> textLabel, detailLabel;
-    juce::Colour selectedColour = juce::Colour (0xff2c4c7c);
+    Drawn<juce::Colour> selectedColour { this, juce::Colour (0xff2c4c7c) };
     // The mark at the cell's right edge, drawn in the tint colour.
     enum class Accessory { none, checkmark };
-    Accessory accessoryType = Accessory::none;
-    juce::Colour tintColour = juce::Colours::white;
-    juce::Colour separatorColour = juce::Colour (0xff3a3a40);
+    Drawn<Accessory> accessoryType { this, Accessory::none };
+    Drawn<juce::Colour> tintColour { this, juce::Colours::white };
+    Drawn<juce::Colour> separatorColour { this, juce::Colour (0xff3a3a40) };
     bool isSelected() const { return selected; }
     virtual void setSelected (bool value);
 

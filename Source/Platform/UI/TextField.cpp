@@ -81,6 +81,8 @@ void TextField::endTracking (const Touch& touch)
 void TextField::draw (juce::Graphics& g)
 {
     const auto area = getBounds().toFloat().reduced (6.0f, 0.0f);
+    const juce::Font& font = this->font;
+    const juce::Colour textColour = this->textColour;
     if (text.isEmpty())
         drawText (g, placeholder, font, textColour.withMultipliedAlpha (0.4f), juce::Justification::centredLeft, area);
     else

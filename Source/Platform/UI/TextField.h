@@ -17,9 +17,9 @@ public:
 
     const juce::String& getText() const { return text; }
     void setText (const juce::String& newText);
-    juce::String placeholder;
-    juce::Font font = juce::Font (17.0f);
-    juce::Colour textColour = juce::Colours::black;
+    Drawn<juce::String> placeholder { this };
+    Drawn<juce::Font> font { this, juce::Font (17.0f) };
+    Drawn<juce::Colour> textColour { this, juce::Colours::black };
     // Asked before typed text is inserted (the delegate's
     // shouldChangeCharacters); false refuses it. Unset accepts everything.
     std::function<bool (const juce::String& replacement)> shouldChangeCharacters;

@@ -609,7 +609,7 @@ std::optional<double> View::opaqueCorners() const
 {
     if (hidden || mask != nullptr || presentationAlpha() < 1.0)
         return std::nullopt;
-    const double corner = std::max (0.0, cornerRadius);
+    const double corner = std::max (0.0, cornerRadius.get());
     if (presentationBackgroundColour().isOpaque() || drawsOpaque())
         return corner;
     // A subview whose frame holds the bounds leaves uncovered, within

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Drawn.h"
 #include "Geometry.h"
 #include "Touch.h"
 
@@ -86,10 +87,11 @@ public:
     void setAlpha (double newAlpha);
     juce::Colour getBackgroundColour() const { return background; }
     void setBackgroundColour (juce::Colour colour);
-    bool clipsToBounds = false;
-    double cornerRadius = 0.0;
-    double borderWidth = 0.0;
-    juce::Colour borderColour = juce::Colours::black;
+    // What these draw: writing one repaints the view.
+    Drawn<bool> clipsToBounds { this, false };
+    Drawn<double> cornerRadius { this, 0.0 };
+    Drawn<double> borderWidth { this, 0.0 };
+    Drawn<juce::Colour> borderColour { this, juce::Colours::black };
     bool userInteractionEnabled = true;
 
     // A mask: only where the mask view draws (by its alpha) does this view

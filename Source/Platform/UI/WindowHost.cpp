@@ -20,15 +20,17 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     window->onRepaint = [this] (Rect area) { requestPaint (area); };
     // What changed since the last tick is painted at the end of the tick,
     // not at the peer's own refresh timer calls: the window paints once a
-    // frame, at the clock's rate; a tick that changed nothing and exposed
-    // nothing paints nothing. The peer still waits while the display has not
-    // taken the last frame.
+    // frame, at the clock's rate, and only the areas the views asked for; a
+    // tick that changed nothing and exposed nothing paints nothing. The peer
+    // still waits while the display has not taken the last frame.
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
-        // The whole window: views also change what they draw by plain field
-        // writes that ask for no paint of their own, and they show in the
-        // next frame that anything asked for.
-        if (! std::exchange (pendingArea, {}).isEmpty())
-            askForPaint();
+        // Every change to what a view draws asks for its area (the views'
+        // setters and drawn fields do), so the rest of the frame stands.
+        for (const auto& area : std::exchange (pendingArea, {}))
+        {
+            paintAsked = true;
+            repaint (area);
+        }
         // A frame that reached no screen is painted again, all of it, once
         // the window is viewable.
         if (repaintWhenViewable && DisplayWindowState::isViewable (getPeer()))

@@ -29,7 +29,7 @@ void AddPlaylistCell::layoutSubviews()
     BaseTableViewCell::layoutSubviews();
     const double scale = LoadableCell::usableWidth() / LoadableCell::kDesignWidth;
     addButton->setFrame ({ 48.0 * scale, 0.0, std::max (0.0, width() - 18.0 * scale), height() });
-    addButton->contentInsets.setLeft (12.0 * scale);
+    addButton->contentInsets.edit().setLeft (12.0 * scale);
 }
 
 } // namespace browser

@@ -113,7 +113,7 @@ void QamoPlaylistCell::layoutSubviews()
     BaseTableViewCell::layoutSubviews();
     const auto& params = BrowseParams::sharedInstance();
     const double scale = LoadableCell::usableWidth() / LoadableCell::kDesignWidth;
-    const double fieldHeight = std::ceil (name->font.getHeight());
+    const double fieldHeight = std::ceil (name->font->getHeight());
     const double button = 22.0 * scale;
     const double centre = (height() - button) / 2.0;
     label->setText (name->getText());

@@ -135,7 +135,7 @@ void TaglistView::layoutSubviews()
     for (auto* row : { addTrackButton.get(), addToThisTagListButton.get() })
     {
         row->setFrame ({ params.safeAreaL + inset, headerHeight, rowWidth, rowHeight });
-        row->contentInsets.setLeft (inset);
+        row->contentInsets.edit().setLeft (inset);
     }
     for (auto* line : { separator1.get(), separator2.get() })
         line->setFrame ({ 0.0, rowHeight - 0.5, width(), 0.5 });

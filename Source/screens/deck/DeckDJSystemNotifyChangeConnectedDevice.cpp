@@ -108,7 +108,7 @@ std::shared_ptr<ui::ImageView> splashImage (ui::View& parent, const char* name)
 {
     auto view = std::make_shared<ui::ImageView>();
     view->image = ui::Image::named (name);
-    const auto size = view->image.size();
+    const auto size = view->image->size();
     view->setFrame ({ 0.0, 0.0, size.width, size.height });
     view->setAlpha (0.0);
     view->userInteractionEnabled = false;

@@ -110,11 +110,8 @@ int JogMainViewController::zoomColorMode (int waveColorSetting)
 
 void JogMainViewController::waveColorChange()
 {
+    // The overview strips draw from the setting and repaint for it themselves.
     const int mode = zoomColorMode (PreferenceManager::sharedManager().waveColor());
-    for (auto* overview : { LoudView1_.get(), LoudView2_.get() })
-        if (overview != nullptr && overview->waveView != nullptr)
-            overview->waveView->setNeedsDisplay();
-
     stopZoomWaveUpdate();
     // The zoomed waveforms' data (the holder takes modes 0 and 1 only).
     for (int d = 0; d < 2; ++d)

@@ -44,7 +44,7 @@ int PerformancePlateView::cornerSide() const { return std::max (kFlatInset, (int
 const juce::RectangleList<int>& PerformancePlateView::flatPart (double scale)
 {
     const auto bounds = getBounds();
-    const auto& pixels = image.shownPixels (bounds, scale, std::nullopt);
+    const auto& pixels = image->shownPixels (bounds, scale, std::nullopt);
     if (flat.has_value() && flat->pixels.getPixelData() == pixels.getPixelData() && flat->bounds == bounds && flat->scale == scale
         && flat->cornerRadius == cornerRadius)
         return flat->area;
@@ -90,7 +90,7 @@ juce::Path PerformancePlateView::outline() const
 bool PerformancePlateView::drawsOpaque() const
 {
     const auto* shownIn = window();
-    if (! image || mode != Mode::scaleToFill || tintColour.has_value() || shownIn == nullptr)
+    if (! image.get() || mode != Mode::scaleToFill || tintColour->has_value() || shownIn == nullptr)
         return false;
     // Copied pixel for pixel, and cut to the rounded outline (its own cut or
     // a clip to the bounds), which leaves whole every pixel outside the
@@ -100,14 +100,14 @@ bool PerformancePlateView::drawsOpaque() const
     const auto size = ui::Image::pixelSize (bounds, scale);
     if (! landsOnDevicePixels (bounds, size))
         return false;
-    const auto& pixels = image.shownPixels (bounds, scale, std::nullopt);
+    const auto& pixels = image->shownPixels (bounds, scale, std::nullopt);
     if (opacity.has_value() && opacity->pixels.getPixelData() == pixels.getPixelData() && opacity->bounds == bounds
         && opacity->scale == scale && opacity->cornerRadius == cornerRadius)
         return opacity->opaque;
     opacity = Opacity { pixels, bounds, scale, cornerRadius, false };
     if (pixels.getWidth() != size.x || pixels.getHeight() != size.y || ! pixels.isARGB())
         return false;
-    const int w = size.x, h = size.y, corner = (int) std::ceil (std::max (0.0, cornerRadius) * scale);
+    const int w = size.x, h = size.y, corner = (int) std::ceil (std::max (0.0, cornerRadius.get()) * scale);
     if (w <= 2 * corner || h <= 2 * corner)
         return false;
     const juce::Image::BitmapData data (pixels, juce::Image::BitmapData::readOnly);
@@ -136,7 +136,7 @@ void PerformancePlateView::draw (juce::Graphics& g)
     };
     const auto* shownIn = window();
     const auto bounds = getBounds();
-    if (! image || mode != Mode::scaleToFill || tintColour.has_value() || shownIn == nullptr
+    if (! image.get() || mode != Mode::scaleToFill || tintColour->has_value() || shownIn == nullptr
         || bounds.getWidth() != std::floor (bounds.getWidth()) || bounds.getHeight() != std::floor (bounds.getHeight()))
     {
         drawImage();
@@ -160,7 +160,7 @@ void PerformancePlateView::draw (juce::Graphics& g)
     // pixels under it, copied where the whole image would be: the renderer
     // then goes through that part's lines only, where the whole image
     // through a clip of the part costs every line of the image.
-    const auto& pixels = image.shownPixels (bounds, scale, std::nullopt);
+    const auto& pixels = image->shownPixels (bounds, scale, std::nullopt);
     const auto size = ui::Image::pixelSize (bounds, scale);
     const auto pixelsToPoints = juce::AffineTransform::scale ((float) (bounds.getWidth() / size.x), (float) (bounds.getHeight() / size.y));
     g.setOpacity (1.0f);

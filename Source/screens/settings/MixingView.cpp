@@ -71,7 +71,7 @@ void MixingView::layoutSubviews()
     cueLabel->setFrame ({ 18.0, 12.0, cueSize.width, cueSize.height });
     masterLabel->setFrame ({ width - 15.0 - masterSize.width, 12.0, masterSize.width, masterSize.height });
     slider->setFrame ({ kMixMargin, kMixSliderTop, std::max (0.0, width - 2.0 * kMixMargin), kMixSliderHeight });
-    const auto mark = centerLine->image.size();
+    const auto mark = centerLine->image->size();
     const auto centre = slider->getFrame().getCentre();
     centerLine->setFrame ({ centre.x - mark.width / 2.0, centre.y - mark.height / 2.0, mark.width, mark.height });
 }

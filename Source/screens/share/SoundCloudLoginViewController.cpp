@@ -62,7 +62,7 @@ void SoundCloudLoginViewController::viewDidLoad()
 void SoundCloudLoginViewController::viewWillLayoutSubviews()
 {
     const double W = shareUsableWidth(), L = 0.0;
-    const auto bannerHeight = banner->image.size().height;
+    const auto bannerHeight = banner->image->size().height;
     banner->setFrame ({ L, W * 29.0 / 667.0, getView()->width() - L, bannerHeight });
     loginButton->setFrame ({ L + W * 316.0 / 667.0, 258.0, W * 267.0 / 667.0, 33.0 });
     learnMoreButton->setFrame ({ L + W * 44.0 / 667.0, 258.0, W * 110.0 / 667.0, 20.0 });

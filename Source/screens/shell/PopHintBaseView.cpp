@@ -152,8 +152,8 @@ void styleFrame (ui::Button& target, juce::Colour colour, double lineWidth, std:
         target.addSubview (shape);
     }
     shape->setFrame (target.getBounds());
-    shape->path.clear();
-    shape->path.addRectangle (target.getBounds().toFloat());
+    shape->path.edit().clear();
+    shape->path.edit().addRectangle (target.getBounds().toFloat());
     shape->fillColour = juce::Colours::transparentBlack;
     shape->strokeColour = colour;
     shape->lineWidth = lineWidth;

@@ -1,5 +1,6 @@
 #include "WaveLoudWaveView.h"
 
+#include "Source/Platform/Foundation/NotificationCenter.h"
 #include "Source/Platform/UI/Screen.h"
 #include "Source/settings/PreferenceManager.h"
 
@@ -30,7 +31,11 @@ int barTop (double level, double scale)
 
 WaveLoudWaveView::WaveLoudWaveView (ui::Rect frame) : ui::View (frame)
 {
+    platform::NotificationCenter::defaultCenter().addObserver (
+        this, "PreferenceNotificationWaveColorChanged", nullptr, [this] (const platform::Notification&) { setNeedsDisplay(); });
 }
+
+WaveLoudWaveView::~WaveLoudWaveView() { platform::NotificationCenter::defaultCenter().removeObserver (this); }
 
 void WaveLoudWaveView::onLoudWave (int start, int end, const int* max, const int* min, const int* colour,
                                    const int* low, const int* mid, const int* high)
@@ -116,7 +121,7 @@ WaveLoudWaveView::Bar WaveLoudWaveView::barOfGroup (int group, Style style, doub
         }
     }
     else if (style == kCoverArt)
-        bar.colour = coverArtColor.withAlpha (1.0f);
+        bar.colour = coverArtColor->withAlpha (1.0f);
     else
     {
         const int colour = whole[kColour][at];

@@ -27,7 +27,9 @@ public:
     // The "Wave Color" setting's values.
     enum Style { kBandColours = 0, kBluePalette = 1, kCoverArt = 2 };
 
+    // The strip is drawn again when the "Wave Color" setting changes.
     explicit WaveLoudWaveView (ui::Rect frame = {});
+    ~WaveLoudWaveView() override;
 
     // Copies entries start .. end - 1 of each array; a null array clears its
     // whole channel instead. Marks the strip from x = start to end for
@@ -60,11 +62,11 @@ public:
     void draw (juce::Graphics& g) override;
     juce::String typeName() const override { return "WaveLoudWaveView"; }
 
-    bool useSettingColor = true;
-    juce::Colour wholeHighColor = juce::Colours::white.withAlpha (0.7f);
-    juce::Colour wholeWaveColor = juce::Colours::red;
-    juce::Colour wholeHalfColor = juce::Colours::green;
-    juce::Colour coverArtColor = juce::Colours::white;
+    ui::Drawn<bool> useSettingColor { this, true };
+    ui::Drawn<juce::Colour> wholeHighColor { this, juce::Colours::white.withAlpha (0.7f) };
+    ui::Drawn<juce::Colour> wholeWaveColor { this, juce::Colours::red };
+    ui::Drawn<juce::Colour> wholeHalfColor { this, juce::Colours::green };
+    ui::Drawn<juce::Colour> coverArtColor { this, juce::Colours::white };
     juce::Image wholeImage;
 
 private:

@@ -253,7 +253,12 @@ TEST (MetalView, RunningViewsWhosePictureStaysDrawNoFrame)
         f.view->drawTexture (f.delegate.quads, texture, 150, 50);
     };
     int repaints = 0;
-    f.screen.window().onRepaint = [&] (ui::Rect) { ++repaints; };
+    const auto audited = f.screen.window().onRepaint;
+    f.screen.window().onRepaint = [&repaints, audited] (ui::Rect area) {
+        ++repaints;
+        if (audited)
+            audited (area);
+    };
     f.view->setPaused (false);
     f.screen.advance (ui::Clock::frameInterval);
     ASSERT_EQ (f.view->framesRendered(), 1);
@@ -292,7 +297,7 @@ TEST (MetalView, RunningViewsWhosePictureStaysDrawNoFrame)
     f.view->setPaused (true);
     f.view->onDraw();
     EXPECT_EQ (testkit::compareImages (shown, f.screen.render(), 0).pixelsOff, 0);
-    f.screen.window().onRepaint = nullptr;
+    f.screen.window().onRepaint = audited;
 }
 
 TEST (MetalView, ClearColourIsTheBackgroundOver255)

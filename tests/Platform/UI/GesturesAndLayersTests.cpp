@@ -404,8 +404,8 @@ TEST (Layers, GradientsEvenOddShapesMasksAndImageContexts)
     screen.rootView().addSubview (gradient);
 
     auto ring = std::make_shared<ui::ShapeView> (Rect (100, 0, 100, 100));
-    ring->path.addEllipse (10, 10, 80, 80);
-    ring->path.addEllipse (30, 30, 40, 40);
+    ring->path.edit().addEllipse (10, 10, 80, 80);
+    ring->path.edit().addEllipse (30, 30, 40, 40);
     ring->evenOdd = true;
     ring->fillColour = juce::Colours::white;
     screen.rootView().addSubview (ring);
@@ -413,7 +413,7 @@ TEST (Layers, GradientsEvenOddShapesMasksAndImageContexts)
     auto masked = std::make_shared<ui::View> (Rect (200, 0, 100, 100));
     masked->setBackgroundColour (juce::Colours::yellow);
     auto mask = std::make_shared<ui::ShapeView> (Rect (0, 0, 100, 100));
-    mask->path.addRectangle (0, 0, 50, 100);
+    mask->path.edit().addRectangle (0, 0, 50, 100);
     masked->setMask (mask);
     screen.rootView().addSubview (masked);
 

@@ -1,8 +1,10 @@
 #include "Source/Platform/UI/Button.h"
 #include "Source/Platform/UI/Clock.h"
+#include "Source/Platform/UI/ShapeViews.h"
 #include "Source/Platform/UI/Slider.h"
 #include "Source/Platform/UI/Timer.h"
 #include "support/ui/HeadlessScreen.h"
+#include "support/ui/RepaintAudit.h"
 
 #include <gtest/gtest.h>
 
@@ -250,4 +252,60 @@ TEST (ViewLayer, FrameEndListenersRunAfterTheFrameListeners)
     EXPECT_EQ (calls, "ab");
     clock.removeFrameListener (first);
     clock.removeFrameListener (second);
+}
+
+namespace
+{
+// A view drawing a field of its own that asks for no repaint when written.
+struct SilentSquare : ui::View
+{
+    using ui::View::View;
+    juce::Colour colour = juce::Colours::red;
+    void draw (juce::Graphics& g) override
+    {
+        g.setColour (colour);
+        g.fillRect (getBounds().toFloat());
+    }
+};
+} // namespace
+
+// The window paints only the areas views ask for: a view that changes what
+// it draws without asking keeps its old pixels on the screen, and every
+// field the views' drawing reads asks for its view's area when written.
+TEST (RepaintAudit, FindsAViewThatChangedWithoutAskingAndNoneAfterADrawnFieldsWrite)
+{
+    ui::Clock::shared().setManual (true);
+    auto window = std::make_shared<ui::Window> (Rect (0.0, 0.0, 200.0, 100.0));
+    window->setBackgroundColour (juce::Colours::black);
+    auto silent = std::make_shared<SilentSquare> (Rect (10.0, 10.0, 30.0, 30.0));
+    auto shape = std::make_shared<ui::ShapeView> (Rect (60.0, 10.0, 30.0, 30.0));
+    shape->path = [] { juce::Path p; p.addEllipse (0.0f, 0.0f, 30.0f, 30.0f); return p; }();
+    auto image = std::make_shared<ui::ImageView> (Rect (110.0, 10.0, 30.0, 30.0));
+    const auto square = [] (juce::Colour c) {
+        return ui::Image ({ 30.0, 30.0 }, [c] (juce::Graphics& g, juce::Rectangle<float> area) { g.setColour (c); g.fillRect (area); });
+    };
+    image->image = square (juce::Colours::white);
+    auto framed = std::make_shared<ui::View> (Rect (150.0, 10.0, 30.0, 30.0));
+    for (auto view : std::initializer_list<std::shared_ptr<ui::View>> { silent, shape, image, framed })
+        window->addSubview (view);
+    testkit::RepaintAudit audit (window);
+
+    silent->colour = juce::Colours::green;
+    const auto stale = audit.check();
+    EXPECT_EQ (stale, juce::Rectangle<int> (10, 10, 30, 30));
+    EXPECT_EQ (audit.differingPixels(), 900);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> writes {
+        { "fill colour", [&] { shape->fillColour = juce::Colours::blue; } },
+        { "path in place", [&] { shape->path.edit().addRectangle (0.0f, 0.0f, 10.0f, 10.0f); } },
+        { "tint", [&] { image->tintColour = juce::Colours::orange; } },
+        { "image", [&] { image->image = square (juce::Colours::grey); } },
+        { "border", [&] { framed->borderWidth = 3.0; framed->borderColour = juce::Colours::yellow; } },
+        { "corner", [&] { framed->setBackgroundColour (juce::Colours::pink); framed->cornerRadius = 12.0; } },
+    };
+    for (const auto& [what, write] : writes)
+    {
+        write();
+        EXPECT_TRUE (audit.check().isEmpty()) << what << ": " << audit.differingPixels() << " stale pixels";
+    }
 }

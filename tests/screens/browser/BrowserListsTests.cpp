@@ -782,7 +782,7 @@ TEST (BrowserSuggestions, WithoutATrackOnTheOtherDeckTheNoticeNamesItAndNothingI
             EXPECT_EQ (view.cautionLabel2->getText(), platform::LocalizedString::get ("Suggestion_WordNoTrackLoadedOnDeck2"));
             // The caution sign stands in front of the message.
             view.layoutIfNeeded();
-            EXPECT_FALSE (view.cautionIcon->image.isNull());
+            EXPECT_FALSE (view.cautionIcon->image->isNull());
             EXPECT_FALSE (view.cautionIcon->isHidden());
             EXPECT_LT (view.cautionIcon->getFrame().getRight(), view.cautionLabel1->getFrame().getX());
             EXPECT_FALSE (view.indicator->isAnimating());
@@ -813,7 +813,7 @@ TEST (BrowserSuggestions, TheStripShowsTheBaseTracksTimeBpmAndKeyAndItsButtonSwa
     EXPECT_EQ (strip.deckShiftImage1->tintColour, deck::JogMainViewController::defaultDeck1Colour);
     EXPECT_EQ (strip.deckShiftImage2->tintColour, deck::JogMainViewController::defaultDeck2Colour);
     for (const auto* view : { strip.speakerImage.get(), strip.deckShiftImage1.get(), strip.deckShiftImage2.get() })
-        EXPECT_FALSE (view->image.isNull());
+        EXPECT_FALSE (view->image->isNull());
     // Times: the target deck's are ignored; the other's read mm:ss.
     const struct
     {

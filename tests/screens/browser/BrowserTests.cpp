@@ -772,7 +772,7 @@ TEST (BrowserSort, ThePopUpTurnsTheMarkedKindAndResetsWithoutNews)
     for (int row = 0; row < 6; ++row)
         if (auto* cell = list->tableView()->cellForRow ({ 0, row }))
             for (auto& child : cell->subviews())
-                if (auto* arrow = dynamic_cast<ui::ImageView*> (child.get()); arrow != nullptr && ! arrow->image.isNull())
+                if (auto* arrow = dynamic_cast<ui::ImageView*> (child.get()); arrow != nullptr && ! arrow->image->isNull())
                     arrows += row == 1 ? 1 : 100;
     EXPECT_EQ (arrows, 1);
 
@@ -1160,12 +1160,12 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     browser::BrowserImages::registerAll();
     auto view = std::make_shared<browser::ArtworkView>();
     view->clear();
-    const auto placeholder = view->imageView->image.rasterize (1.0).getPixelAt (20, 20);
+    const auto placeholder = view->imageView->image->rasterize (1.0).getPixelAt (20, 20);
     platform::MediaItem item;
     item.file = s.folder.file ("plain.wav");
     ASSERT_TRUE (writeTone (item.file, 0.1));
     view->setItem (item, 1);
-    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+    EXPECT_EQ (view->imageView->image->rasterize (1.0).getPixelAt (20, 20), placeholder);
 
     item.file = s.folder.file ("pictures.wav");
     ASSERT_TRUE (writeTone (item.file, 0.1));
@@ -1176,12 +1176,12 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     const auto mainThreadReads = platform::MediaTagReader::messageThreadArtworkReads();
     view->setItem (item, 1);
     EXPECT_EQ (platform::MediaTagReader::messageThreadArtworkReads(), mainThreadReads + 1);
-    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
-    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
+    EXPECT_EQ (view->imageView->image->size(), (ui::Size { 40.0, 40.0 }));
+    EXPECT_EQ (view->imageView->image->rasterize (1.0).getPixelAt (20, 20), juce::Colours::blue);
 
     // A row reads the picture in the background; one filled with another
     // track by the time it comes keeps its placeholder.
-    const auto centre = [] (browser::TrackCell& cell) { return cell.artwork->imageView->image.rasterize (1.0).getPixelAt (20, 20); };
+    const auto centre = [] (browser::TrackCell& cell) { return cell.artwork->imageView->image->rasterize (1.0).getPixelAt (20, 20); };
     item.persistentId = 41;
     item.assetUrl = "ipod-library://item/item.wav?id=41";
     auto shownCell = std::make_shared<browser::TrackCell> ("TrackCell"), movedCell = std::make_shared<browser::TrackCell> ("TrackCell");
@@ -1212,7 +1212,7 @@ TEST (BrowserArtwork, AFileWithTwoEmbeddedPicturesShowsTheSecondAndOneWithoutKee
     ASSERT_TRUE (writeTone (item.file, 0.1));
     ASSERT_TRUE (testkit::addPictures (item.file, { empty }));
     view->setItem (item, 1);
-    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholder);
+    EXPECT_EQ (view->imageView->image->rasterize (1.0).getPixelAt (20, 20), placeholder);
 }
 
 TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
@@ -1221,9 +1221,9 @@ TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
     browser::BrowserImages::registerAll();
     auto view = std::make_shared<browser::ArtworkView>();
     view->clear();
-    ASSERT_FALSE (view->imageView->image.isNull());
-    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
-    const auto placeholderPixels = view->imageView->image.rasterize (1.0);
+    ASSERT_FALSE (view->imageView->image->isNull());
+    EXPECT_EQ (view->imageView->image->size(), (ui::Size { 40.0, 40.0 }));
+    const auto placeholderPixels = view->imageView->image->rasterize (1.0);
 
     // Zero and oversized sides, and data that is no picture, decode to
     // nothing (so the placeholder stays).
@@ -1261,10 +1261,10 @@ TEST (BrowserArtwork, PlaceholderReductionAndPicturesThatAreNotShown)
     // nil changes nothing; a 600 x 600 picture arrives reduced to 40 x 40.
     view->setImage ({});
     view->setImage (decoded);
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return view->imageView->image.rasterize (1.0).getPixelAt (20, 20) == juce::Colours::red; }));
-    EXPECT_EQ (view->imageView->image.size(), (ui::Size { 40.0, 40.0 }));
+    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return view->imageView->image->rasterize (1.0).getPixelAt (20, 20) == juce::Colours::red; }));
+    EXPECT_EQ (view->imageView->image->size(), (ui::Size { 40.0, 40.0 }));
     view->clear();
-    EXPECT_EQ (view->imageView->image.rasterize (1.0).getPixelAt (20, 20), placeholderPixels.getPixelAt (20, 20));
+    EXPECT_EQ (view->imageView->image->rasterize (1.0).getPixelAt (20, 20), placeholderPixels.getPixelAt (20, 20));
 
     // The image view: empty for an empty view, one device pixel in otherwise.
     view->setFrame ({});

@@ -82,7 +82,7 @@ struct MenuBench : AutoMixBench
 
     bool showsIcon (const ui::Image& expected)
     {
-        const auto shown = menu->iconImage->image;
+        const ui::Image shown = menu->iconImage->image;
         if (shown.isNull() || expected.isNull())
             return false;
         const auto a = shown.rasterize (1.0), b = expected.rasterize (1.0);

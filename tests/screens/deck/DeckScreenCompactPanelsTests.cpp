@@ -201,7 +201,7 @@ TEST (EntryPadModeStrip, HotCueTwiceOpensThenClosesTheDecksPanel)
     const auto closedLook = hotCue.currentBackgroundImage();
     ASSERT_FALSE (closedLook.isNull());
     EXPECT_NE (centreOf (closedLook), centreOf (openLook));
-    ASSERT_FALSE (strip.HotCueBtnArrow1_->image.isNull());
+    ASSERT_FALSE (strip.HotCueBtnArrow1_->image->isNull());
 }
 
 // LOOP from hot cue mode closes the deck's open panel, selects LOOP and sets

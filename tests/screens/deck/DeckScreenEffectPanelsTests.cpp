@@ -732,10 +732,10 @@ TEST (DeckScreenXyLive, EveryPictureThePanelsNameIsDrawn)
         for (const auto& [what, view] : views)
         {
             ASSERT_NE (view, nullptr) << what;
-            EXPECT_FALSE (view->image.isNull()) << "deck " << deckNumber << " " << what;
+            EXPECT_FALSE (view->image->isNull()) << "deck " << deckNumber << " " << what;
         }
         auto* sampler = rig.screen->samplerPanel (deckNumber);
         ASSERT_NE (sampler, nullptr);
-        EXPECT_FALSE (sampler->CloseView_->image.isNull()) << "deck " << deckNumber;
+        EXPECT_FALSE (sampler->CloseView_->image->isNull()) << "deck " << deckNumber;
     }
 }

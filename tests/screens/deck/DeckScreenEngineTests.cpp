@@ -861,7 +861,13 @@ TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
     auto& screen = *r.screen;
     auto& clock = ui::Clock::shared();
     int repaints = 0;
-    r.window->onRepaint = [&repaints] (ui::Rect) { ++repaints; };
+    // Counted on the way to the repaint audit's own count.
+    const auto audited = r.window->onRepaint;
+    r.window->onRepaint = [&repaints, audited] (ui::Rect area) {
+        ++repaints;
+        if (audited)
+            audited (area);
+    };
     // Frames of the clock as the application runs them: the device's blocks
     // of a frame, the bridge's messages, then the frame.
     const auto frames = [&] (int count) {
@@ -937,7 +943,7 @@ TEST (DeckScreenIdle, AStillScreenAsksForNoPaint)
         frames (60);
         EXPECT_EQ (repaints, 0) << "layout " << layout << " after the pause";
     }
-    r.window->onRepaint = nullptr;
+    r.window->onRepaint = audited;
 }
 
 TEST (DeckScreenLive, ATempoSliderReleaseSendsTheValueOneTimerStepBack)

@@ -401,8 +401,8 @@ TEST (DeckScreenSettings, CoverArtModeColoursTheDecks)
         EXPECT_EQ (panel->CrossFaderChangeView1_->getBackgroundColour(), deck2) << context;
         for (auto* rings : { &wheels->JogInnerRing_, &wheels->JogOuterRing_, &wheels->JogRingMarker_ })
         {
-            EXPECT_EQ ((*rings)[0]->tintColour, std::optional<juce::Colour> (deck1)) << context;
-            EXPECT_EQ ((*rings)[1]->tintColour, std::optional<juce::Colour> (deck2)) << context;
+            EXPECT_EQ ((*rings)[0]->tintColour.get(), std::optional<juce::Colour> (deck1)) << context;
+            EXPECT_EQ ((*rings)[1]->tintColour.get(), std::optional<juce::Colour> (deck2)) << context;
         }
         // Each deck's performance panels: the deck numbers and the compact
         // panel's border.

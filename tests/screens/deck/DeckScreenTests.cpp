@@ -1202,7 +1202,7 @@ TEST (DeckScreen, ThePitchBendButtonPressedLastHoldsTheOverlay)
     // corners, its + in white on an accent disc the size of the button.
     const auto heldLook = [] (const ui::View& button) {
         auto* overlay = dynamic_cast<const ui::ImageView*> (deck::DeckButton_Common::overlayOf (button, -99));
-        return overlay != nullptr ? overlay->image.rasterize (1.0) : juce::Image();
+        return overlay != nullptr ? overlay->image->rasterize (1.0) : juce::Image();
     };
     const auto plusLook = heldLook (*plus);
     ASSERT_EQ (plusLook.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));

@@ -31,7 +31,7 @@ TEST (MixingView, TheSliderLiesBetweenItsEndLabelsOverItsCentreMark)
     EXPECT_EQ (view.cueLabel->getText(), "CUE");
     EXPECT_EQ (view.masterLabel->getText(), "MASTER");
     EXPECT_FALSE (view.centerLine->userInteractionEnabled);
-    EXPECT_FALSE (view.centerLine->image.isNull());
+    EXPECT_FALSE (view.centerLine->image->isNull());
     // The mark lies under the slider.
     const auto& children = view.subviews();
     const auto at = [&] (const ui::View* v) {

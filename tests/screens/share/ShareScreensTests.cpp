@@ -225,7 +225,7 @@ TEST_F (ShareScreens, TheEditPageKeepsItsTitleAndLetterBoxesItsArtwork)
         juce::Image picked (juce::Image::ARGB, p.w, p.h, true);
         picked.clear (picked.getBounds(), juce::Colours::red);
         page->setArtWorkImage (ui::Image (picked, 1.0));
-        const auto boxed = page->artwrok->image.rasterize (1.0);
+        const auto boxed = page->artwrok->image->rasterize (1.0);
         ASSERT_EQ (boxed.getWidth(), 300);
         ASSERT_EQ (boxed.getHeight(), 300);
         EXPECT_EQ (boxed.getPixelAt ((int) p.red.x, (int) p.red.y).getRed(), 255) << p.w << "x" << p.h;

@@ -53,7 +53,7 @@ TEST (BatteryView, TheDevicesLevelAndChargeReachTheIcons)
     view.setFrame ({ 0, 0, 30, 30 });
     EXPECT_EQ (view.batteryImageName(), "icon_battery_0");
     EXPECT_EQ (view.chargeImageName(), "");
-    EXPECT_FALSE (view.batteryIcon->image.isNull());
+    EXPECT_FALSE (view.batteryIcon->image->isNull());
     EXPECT_EQ (view.chargeIcon->getFrame(), ui::Rect (9, 6, 12, 18));
 
     struct Case
@@ -71,7 +71,7 @@ TEST (BatteryView, TheDevicesLevelAndChargeReachTheIcons)
         platform::BatteryMonitor::device().refresh();
         EXPECT_EQ (view.batteryImageName(), c.icon) << c.percent;
         EXPECT_EQ (view.chargeImageName().isNotEmpty(), c.charge) << c.percent << " " << c.status;
-        EXPECT_EQ (view.chargeIcon->image.isNull(), ! c.charge) << c.percent;
+        EXPECT_EQ (view.chargeIcon->image->isNull(), ! c.charge) << c.percent;
     }
 }
 
@@ -84,8 +84,8 @@ TEST (BatteryView, AMachineWithoutABatteryShowsNothing)
     view.notificationBatteryLevelChanged();
     view.notificationBatteryStateChanged();
     EXPECT_EQ (view.batteryImageName(), "");
-    EXPECT_TRUE (view.batteryIcon->image.isNull());
-    EXPECT_TRUE (view.chargeIcon->image.isNull());
+    EXPECT_TRUE (view.batteryIcon->image->isNull());
+    EXPECT_TRUE (view.chargeIcon->image->isNull());
 }
 
 TEST (BatteryView, MonitoringLastsWhileAViewLives)

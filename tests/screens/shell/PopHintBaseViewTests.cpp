@@ -101,7 +101,7 @@ struct HintScreen
 bool dashed (const ui::Button& target)
 {
     auto* frame = dynamic_cast<ui::ShapeView*> (target.subviews().front().get());
-    return frame != nullptr && ! frame->dashLengths.empty() && frame->strokeColour == juce::Colours::lightgrey;
+    return frame != nullptr && ! frame->dashLengths->empty() && frame->strokeColour == juce::Colours::lightgrey;
 }
 } // namespace
 

@@ -152,8 +152,8 @@ DemoScene::DemoScene (ui::View& root) : parts (std::make_unique<Parts>())
     root.addSubview (toggle);
 
     auto ring = std::make_shared<ui::ShapeView> (ui::Rect (580.0, 380.0, 70.0, 70.0));
-    ring->path.addEllipse (0, 0, 70, 70);
-    ring->path.addEllipse (15, 15, 40, 40);
+    ring->path.edit().addEllipse (0, 0, 70, 70);
+    ring->path.edit().addEllipse (15, 15, 40, 40);
     ring->evenOdd = true;
     ring->fillColour = juce::Colour (0xff3cc8ff);
     root.addSubview (ring);

@@ -17,12 +17,14 @@ HeadlessScreen::HeadlessScreen (double width, double height, double scale)
     rootController = std::make_shared<ui::ViewController>();
     windowPtr->setRootViewController (rootController);
     windowPtr->makeKey();
+    audit = std::make_unique<RepaintAudit> (windowPtr);
 }
 
 HeadlessScreen::~HeadlessScreen()
 {
     // Animations and timers of this screen end with it.
     ui::Clock::shared().setManual (true);
+    audit.reset();
 }
 
 ui::View& HeadlessScreen::find (const juce::String& identifier)
@@ -73,7 +75,40 @@ void HeadlessScreen::up (ui::Point p, int finger) { windowPtr->touchEnded (finge
 
 void HeadlessScreen::advance (double seconds) { ui::Clock::shared().advance (seconds); }
 
-juce::Image HeadlessScreen::render() { return windowPtr->snapshot(); }
+juce::Image HeadlessScreen::render()
+{
+    const auto stale = audit->check();
+    if (! stale.isEmpty())
+        ADD_FAILURE() << audit->differingPixels() << " pixels in " << stale.toString()
+                      << " changed without a repaint asked for them; views there:\n"
+                      << viewsAt (*windowPtr, stale);
+    return windowPtr->snapshot();
+}
+
+namespace
+{
+void collectViewsAt (ui::View& view, juce::Rectangle<int> pixels, double scale, int depth, juce::StringArray& found)
+{
+    for (auto& child : view.subviews())
+        collectViewsAt (*child, pixels, scale, depth + 1, found);
+    const auto shown = view.convertRectTo (view.getBounds(), nullptr);
+    const auto onDevice = juce::Rectangle<double> (shown.getX() * scale, shown.getY() * scale,
+                                                   shown.getWidth() * scale, shown.getHeight() * scale)
+                              .getSmallestIntegerContainer();
+    if (onDevice.intersects (pixels))
+        found.add (juce::String (depth) + (view.isHidden() ? " hidden " : " ") + juce::String (view.getAlpha()) + " " + view.typeName() + " \"" + view.identifier + "\" " + view.describe()
+                   + " " + onDevice.toString());
+}
+} // namespace
+
+juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels)
+{
+    juce::StringArray found;
+    for (auto& child : window.subviews())
+        collectViewsAt (*child, pixels, window.getScale(), 1, found);
+    found.removeRange (30, found.size());
+    return found.joinIntoString ("\n");
+}
 
 juce::String HeadlessScreen::dump()
 {

@@ -2,6 +2,7 @@
 
 #include "Source/Platform/UI/ViewController.h"
 #include "Source/Platform/UI/Window.h"
+#include "RepaintAudit.h"
 
 #include <memory>
 
@@ -41,7 +42,9 @@ public:
 
     void advance (double seconds);
 
-    // Lays out and draws the whole window.
+    // Lays out and draws the whole window. Each render also checks that the
+    // views asked for a repaint wherever their drawing changed since the
+    // last one (RepaintAudit), and fails the test where one did not.
     juce::Image render();
 
     // The view tree as text, one view a line (see dumpViewTree).
@@ -50,6 +53,11 @@ public:
 private:
     std::shared_ptr<ui::Window> windowPtr;
     std::shared_ptr<ui::ViewController> rootController;
+    std::unique_ptr<RepaintAudit> audit;
 };
+
+// The views (deepest first) whose shown frames meet `pixels` (device
+// coordinates): where a repaint fault lies.
+juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels);
 
 } // namespace testkit

@@ -2,10 +2,21 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace testkit
 {
+
+// Whether two pixels differ by more than a few levels in any channel: a
+// blend rounded a level off (an image composited once and kept, an edge cut
+// by the clip of a repainted area) is the same picture to the eye.
+inline bool differsVisibly (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+        || std::abs (a.getBlue() - b.getBlue()) > 2;
+}
 
 // How two images of the same size differ: pixels whose red, green, blue or
 // alpha differ by more than `levels`, and the largest difference seen.

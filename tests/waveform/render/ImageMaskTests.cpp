@@ -138,9 +138,9 @@ TEST (ImageMask, TitlesFadeOnlyWhenTheyOverflow)
     ImageMask::textGradation (&label);
     auto* fade = dynamic_cast<ui::GradientView*> (label.getMask());
     ASSERT_NE (fade, nullptr);
-    ASSERT_EQ (fade->locations.size(), 2u);
-    EXPECT_DOUBLE_EQ (fade->locations[0], 0.88);
-    EXPECT_DOUBLE_EQ (fade->locations[1], 1.0);
+    ASSERT_EQ (fade->locations->size(), 2u);
+    EXPECT_DOUBLE_EQ (fade->locations.get()[0], 0.88);
+    EXPECT_DOUBLE_EQ (fade->locations.get()[1], 1.0);
     ImageMask::textGradation (nullptr);
 }
 

@@ -119,7 +119,7 @@ TEST (DeckLoadAnimation, TheDeckColourFollowsTheSettingAndTheArtwork)
         EXPECT_EQ (jog.crossFader[0], colour);
         // The art is shown (hidden until the grow ends) and has a monochrome copy.
         EXPECT_TRUE (jog.decks[0].cover->isHidden());
-        EXPECT_FALSE (jog.decks[0].cover->image.isNull());
+        EXPECT_FALSE (jog.decks[0].cover->image->isNull());
         EXPECT_TRUE (jog.animation->MonoArt_[0].has_value());
         const auto& art = jog.animation->CoverArt_[0];
         if (c.artwork)
@@ -151,7 +151,7 @@ TEST (DeckLoadAnimation, TheWipeUncoversTheArtAndTheFlashSettlesTheRings)
     // At 352° only a sliver just left of twelve o'clock keeps the grey art.
     while (jog.animation->setEndAngle_[0] < 352.0)
         clock.advance (0.01);
-    const auto wiped = jog.decks[0].mono->image.rasterize (1.0);
+    const auto wiped = jog.decks[0].mono->image->rasterize (1.0);
     EXPECT_GT (wiped.getPixelAt (80, 10).getAlpha(), 200); // left of twelve o'clock
     EXPECT_EQ (wiped.getPixelAt (90, 10).getAlpha(), 0);   // right of it
     EXPECT_EQ (wiped.getPixelAt (84, 150).getAlpha(), 0);  // six o'clock

@@ -46,7 +46,7 @@ juce::Font jogFont (const char* name, float size)
 void setTemplate (ui::ImageView& view, const juce::String& name)
 {
     view.image = ui::Image::named (name);
-    if (! view.tintColour.has_value())
+    if (! view.tintColour->has_value())
         view.tintColour = juce::Colours::white;
 }
 } // namespace

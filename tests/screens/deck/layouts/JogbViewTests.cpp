@@ -227,6 +227,6 @@ TEST (JogbView, TheMarkerKeepsItsRotationAcrossItsLooks)
         w.view->resizeObject (device != 0, false);
         const double side = device == 1 ? 350.0 : 336.0;
         for (auto* art : { &w.view->CoverArtJog_, &w.view->MonoCoverArtJog_ })
-            EXPECT_EQ ((*art)[1]->image.size(), (ui::Size { side, side })) << device;
+            EXPECT_EQ ((*art)[1]->image->size(), (ui::Size { side, side })) << device;
     }
 }
