@@ -1,6 +1,7 @@
 #include "Source/analysis/Phrase/BandLevels.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/PhraseHelpers.h"
+#include "Source/analysis/Phrase/SongStructureStageA.h"
 
 #include "support/Signals.h"
 
@@ -170,6 +171,92 @@ TEST (BandLevels, TwoHalvesLeaveTheFilterWhereTheWholeDoes)
     EXPECT_EQ (whole.bassLowpass.z2, halves.bassLowpass.z2);
     EXPECT_EQ (halves.quarterBeatEnergy.count, 0);
     EXPECT_EQ (halves.barBassEnergy.count, 0);
+}
+
+namespace
+{
+// Stage A's outcome on a context, as its fields hold it after the stage.
+struct StageAOutcome
+{
+    std::int32_t downbeatMs = 0, downbeatBeat = 0, kickPatternFound = 0, firstAudibleBeat = 0;
+    std::int32_t onsetCount = 0, firstOnsetIndex = 0;
+    std::vector<std::int32_t> onsetPositions;
+    std::vector<double> onsetStrengths;
+
+    bool operator== (const StageAOutcome& o) const
+    {
+        // The strengths bit for bit: every step must do the same arithmetic.
+        return downbeatMs == o.downbeatMs && downbeatBeat == o.downbeatBeat && kickPatternFound == o.kickPatternFound
+               && firstAudibleBeat == o.firstAudibleBeat && onsetCount == o.onsetCount
+               && firstOnsetIndex == o.firstOnsetIndex && onsetPositions == o.onsetPositions
+               && onsetStrengths.size() == o.onsetStrengths.size()
+               && std::memcmp (onsetStrengths.data(), o.onsetStrengths.data(),
+                               onsetStrengths.size() * sizeof (double)) == 0;
+    }
+};
+
+// A decimated track (5512.5 Hz) of drum clicks at `bpm` with a 60 Hz bass
+// under each bar's first half, `seconds` long.
+std::vector<double> stageATrack (double bpm, double seconds)
+{
+    constexpr double kRate = 5512.5;
+    const auto length = (std::size_t) (seconds * kRate);
+    const auto clicks = testkit::drumClickTrack (bpm, kRate, length, 300);
+    const auto bass = testkit::sine (60.0, kRate, length, 0.4);
+    const double bar = 4.0 * 60.0 / bpm * kRate;
+    std::vector<double> track (length);
+    for (std::size_t i = 0; i < length; ++i)
+        track[i] = 32768.0 * 0.5 * (clicks[i] + (std::fmod ((double) i, bar) < 0.5 * bar ? bass[i] : 0.0f));
+    return track;
+}
+
+StageAOutcome runStageA (SongStructureContext& context, const std::vector<double>& track, double bpm)
+{
+    context.rateMid = 5512.5;
+    context.bpm = bpm;
+    context.firstBeatMs = 54; // the first click, 300 samples in
+    context.firstBeatInBar = 1;
+    EXPECT_TRUE (songStructureStageA (context, Doubles (track)));
+    StageAOutcome o;
+    o.downbeatMs = context.downbeatMs;
+    o.downbeatBeat = context.downbeatBeat;
+    o.kickPatternFound = context.kickPatternFound;
+    o.firstAudibleBeat = context.firstAudibleBeat;
+    o.onsetCount = context.onsetCount;
+    o.firstOnsetIndex = context.firstOnsetIndex;
+    o.onsetPositions.assign (context.onsetPositions.data, context.onsetPositions.data + context.onsetPositions.count);
+    o.onsetStrengths.assign (context.onsetStrengths.data, context.onsetStrengths.data + context.onsetStrengths.count);
+    return o;
+}
+
+} // namespace
+
+TEST (SongStructureStageA, ATrackAfterALongerOrShorterOneComesOutAsAlone)
+{
+    // The stage's steps keep their whole-signal work arrays in the context
+    // from step to step: a track run after another, longer or shorter, at
+    // another tempo or the same, must come out as it does on a fresh context.
+    struct Case
+    {
+        double firstSeconds, firstBpm, secondSeconds, secondBpm;
+    };
+    const Case cases[] = {
+        { 150.0, 128.0, 60.0, 124.0 }, // a longer track first
+        { 20.0, 124.0, 90.0, 124.0 },  // a shorter one first, the same tempo
+        { 60.0, 140.0, 60.0, 100.0 },  // the same length at another tempo
+    };
+    for (const auto& c : cases)
+    {
+        const auto second = stageATrack (c.secondBpm, c.secondSeconds);
+        SongStructureContext alone;
+        const auto expected = runStageA (alone, second, c.secondBpm);
+        EXPECT_GT (expected.onsetCount, 0);
+
+        SongStructureContext reused;
+        runStageA (reused, stageATrack (c.firstBpm, c.firstSeconds), c.firstBpm);
+        EXPECT_TRUE (runStageA (reused, second, c.secondBpm) == expected)
+            << c.firstSeconds << " s first, then " << c.secondSeconds << " s";
+    }
 }
 
 TEST (PhraseHelpers, LocalMaximaWithProminenceAndWidth)
