@@ -838,7 +838,7 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
         decimationWork.assign ((std::size_t) (2 * rate), 0.0f);
         laneInput.clear();
         if (decimateLanesAvailable())
-            laneInput.resize ((std::size_t) kLanes * (std::size_t) (2 * rate));
+            laneInput.resize ((std::size_t) kLanes * (std::size_t) ((2 * rate + 7) / 8 * 8));
     }
     catch (const std::bad_alloc&)
     {
@@ -854,8 +854,7 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
 void KeyDetector::queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount)
 {
     const auto c = laneBlocks;
-    for (std::int32_t i = 0; i < n; ++i)
-        laneInput[(std::size_t) i * kLanes + (std::size_t) c] = mixed[i];
+    std::copy (mixed, mixed + n, laneInput.begin() + (std::ptrdiff_t) c * (std::ptrdiff_t) laneRowFrames());
     laneLengths[c] = n;
     laneCounts[c] = outputCount;
     laneOffsets[c] = writeIndex;
@@ -869,22 +868,28 @@ void KeyDetector::runQueuedLanes() noexcept
     static_assert (kLanes == kDecimateLanes, "a queued chunk for each lane");
     if (laneBlocks == 0)
         return;
-    // Silence after each shorter chunk's end and in the lanes with none.
+    // Silence after each shorter chunk's end and in the lanes with none, up
+    // to the eight samples the low-pass reads at a time.
+    const std::int32_t rowFrames = laneRowFrames();
+    const std::int32_t readFrames = (laneFrames + 7) / 8 * 8;
+    const float* rows[kLanes];
     for (std::int32_t c = 0; c < kLanes; ++c)
     {
+        float* row = laneInput.data() + (std::size_t) c * (std::size_t) rowFrames;
         const std::int32_t from = c < laneBlocks ? laneLengths[c] : 0;
-        for (std::int32_t i = from; i < laneFrames; ++i)
-            laneInput[(std::size_t) i * kLanes + (std::size_t) c] = 0.0f;
+        if (from < readFrames)
+            std::fill (row + from, row + readFrames, 0.0f);
         if (c >= laneBlocks)
         {
             laneCounts[c] = 0;
             laneOffsets[c] = 0;
         }
+        rows[c] = row;
     }
     float* destinations[kLanes];
     for (std::int32_t c = 0; c < kLanes; ++c)
         destinations[c] = keySignal.data() + laneOffsets[c];
-    decimateLowpass8Lanes (destinations, laneCounts, laneInput.data(), laneFrames, kDecimation);
+    decimateLowpass8Lanes (destinations, laneCounts, rows, laneFrames, kDecimation);
     laneBlocks = 0;
     laneFrames = 0;
 }

@@ -66,7 +66,10 @@ private:
 
     std::vector<float> keySignal;
     std::vector<float> decimationWork;
-    std::vector<float> laneInput;  // sample i of queued chunk c at i * kLanes + c
+    // Queued chunk c from c * laneRowFrames() on; a row holds a whole chunk
+    // (two seconds), a multiple of eight samples.
+    std::vector<float> laneInput;
+    std::int32_t laneRowFrames() const noexcept { return (std::int32_t) (laneInput.size() / kLanes); }
     std::int32_t laneFrames = 0;   // the longest chunk laneInput holds
     std::int32_t laneBlocks = 0;   // chunks queued
     std::int32_t laneLengths[kLanes] = {};

@@ -60,8 +60,8 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
                        std::int32_t sourceRate, float* work) noexcept;
 
 // decimateLowpass8 of up to kDecimateLanes blocks side by side, block c in
-// lane c of one register: `interleaved` holds sample i of block c at
-// i * kDecimateLanes + c for i < inputCount (a shorter block, or a lane with
+// lane c of one register: blocks[c] holds block c's samples for i <
+// inputCount, rounded up to a multiple of 8 (a shorter block, or a lane with
 // none, holds 0 after its end), and destinations[c] takes outputCounts[c]
 // values (0 for a lane with no block), each as decimateLowpass8 on block c
 // alone with the same `step` gives it: every lane does that filter's
@@ -71,8 +71,9 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
 constexpr std::int32_t kDecimateLanes = 8;
 bool decimateLanesAvailable() noexcept;
 void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
-                            const std::int32_t (&outputCounts)[kDecimateLanes], const float* interleaved,
-                            std::int32_t inputCount, std::int32_t step) noexcept;
+                            const std::int32_t (&outputCounts)[kDecimateLanes],
+                            const float* const (&blocks)[kDecimateLanes], std::int32_t inputCount,
+                            std::int32_t step) noexcept;
 
 // In-place radix-2 complex FFT of length |n| (a power of two); n >= 0
 // forward (e^-i), n < 0 inverse (e^+i); neither direction scales.

@@ -353,8 +353,11 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
         std::int32_t longest = 0;
         for (std::int32_t c = 0; c < t.blocks; ++c)
             longest = std::max (longest, t.lengths[c]);
-        std::vector<float> interleaved ((std::size_t) longest * kDecimateLanes, 0.0f);
-        std::vector<std::vector<float>> inputs, expected, got;
+        // Each block in its own row, silence after its end up to the eight
+        // samples the lanes read at a time.
+        const auto rowLength = (std::size_t) (longest + 7) / 8 * 8;
+        std::vector<std::vector<float>> rows, inputs, expected, got;
+        const float* blocks[kDecimateLanes];
         std::int32_t counts[kDecimateLanes] = {};
         float* destinations[kDecimateLanes];
         for (std::int32_t c = 0; c < kDecimateLanes; ++c)
@@ -362,8 +365,9 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
             const std::int32_t n = c < t.blocks ? t.lengths[c] : 0;
             inputs.push_back (block ((unsigned) (c + 7 * t.blocks), n));
             counts[c] = c >= t.blocks ? 0 : t.counts[c] < 0 ? n / 8 : t.counts[c];
-            for (std::int32_t i = 0; i < n; ++i)
-                interleaved[(std::size_t) i * kDecimateLanes + (std::size_t) c] = inputs.back()[(std::size_t) i];
+            rows.emplace_back (rowLength, 0.0f);
+            std::copy (inputs.back().begin(), inputs.back().end(), rows.back().begin());
+            blocks[c] = rows.back().data();
             std::vector<float> work ((std::size_t) std::max (n, 1)), out ((std::size_t) counts[c] + 1, -1.0f);
             decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), counts[c], inputs.back().data(), n, 8, 44100,
                               work.data());
@@ -371,7 +375,7 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
             got.emplace_back ((std::size_t) counts[c] + 1, -1.0f);
             destinations[c] = got.back().data();
         }
-        decimateLowpass8Lanes (destinations, counts, interleaved.data(), longest, 8);
+        decimateLowpass8Lanes (destinations, counts, blocks, longest, 8);
         for (std::int32_t c = 0; c < kDecimateLanes; ++c)
         {
             SCOPED_TRACE (c);
