@@ -493,7 +493,106 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
         h1 = w;
     }
 }
+
+DJ_SECTION_LANES_TARGET
+void fftRadix2Lanes (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                     const std::int32_t* bitReversal) noexcept
+{
+    if (sineTable == nullptr || bitReversal == nullptr)
+        return;
+    const std::int32_t size = n < 0 ? -n : n;
+    if (size < 1)
+        return;
+    auto at = [] (float* values, std::int32_t i) { return values + (std::int64_t) i * kDecimateLanes; };
+
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const auto j = bitReversal[i];
+        if (i < j)
+        {
+            const __m256 ri = _mm256_loadu_ps (at (real, i)), rj = _mm256_loadu_ps (at (real, j));
+            const __m256 ii = _mm256_loadu_ps (at (imaginary, i)), ij = _mm256_loadu_ps (at (imaginary, j));
+            _mm256_storeu_ps (at (real, i), rj);
+            _mm256_storeu_ps (at (real, j), ri);
+            _mm256_storeu_ps (at (imaginary, i), ij);
+            _mm256_storeu_ps (at (imaginary, j), ii);
+        }
+    }
+
+    const bool forward = n >= 0;
+    const std::int32_t quarter = size / 4;
+    for (std::int32_t half = 1; half < size; half *= 2)
+    {
+        const std::int32_t span = 2 * half;
+        const std::int32_t stride = size / span;
+        for (std::int32_t t = 0; t < half; ++t)
+        {
+            const __m256 c = _mm256_set1_ps (sineTable[t * stride + quarter]);
+            const __m256 s = _mm256_set1_ps (sineTable[t * stride]);
+            for (std::int32_t block = 0; block < size; block += span)
+            {
+                float* const ri = at (real, block + t);
+                float* const ii = at (imaginary, block + t);
+                float* const rk = at (real, block + t + half);
+                float* const ik = at (imaginary, block + t + half);
+                const __m256 r0 = _mm256_loadu_ps (ri), i0 = _mm256_loadu_ps (ii);
+                const __m256 r1 = _mm256_loadu_ps (rk), i1 = _mm256_loadu_ps (ik);
+                __m256 dx, dy;
+                if (forward)
+                {
+                    dx = _mm256_add_ps (_mm256_mul_ps (r1, c), _mm256_mul_ps (i1, s));
+                    dy = _mm256_sub_ps (_mm256_mul_ps (i1, c), _mm256_mul_ps (r1, s));
+                }
+                else
+                {
+                    dx = _mm256_sub_ps (_mm256_mul_ps (r1, c), _mm256_mul_ps (i1, s));
+                    dy = _mm256_add_ps (_mm256_mul_ps (i1, c), _mm256_mul_ps (r1, s));
+                }
+                _mm256_storeu_ps (rk, _mm256_sub_ps (r0, dx));
+                _mm256_storeu_ps (ri, _mm256_add_ps (r0, dx));
+                _mm256_storeu_ps (ik, _mm256_sub_ps (i0, dy));
+                _mm256_storeu_ps (ii, _mm256_add_ps (i0, dy));
+            }
+        }
+    }
+}
+
+DJ_SECTION_LANES_TARGET
+void rowsToLanes (const float* const (&rows)[kDecimateLanes], const float* scale, std::int32_t n,
+                  float* lanes) noexcept
+{
+    __m256 samples[8];
+    for (std::int32_t i = 0; i + 8 <= n; i += 8)
+    {
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+            samples[c] = _mm256_loadu_ps (rows[c] + i);
+        transposeEight (samples);
+        for (std::int32_t k = 0; k < 8; ++k)
+        {
+            const __m256 v = scale != nullptr ? _mm256_mul_ps (_mm256_set1_ps (scale[i + k]), samples[k]) : samples[k];
+            _mm256_storeu_ps (lanes + (std::int64_t) (i + k) * kDecimateLanes, v);
+        }
+    }
+}
+
+DJ_SECTION_LANES_TARGET
+void lanesToRows (const float* lanes, std::int32_t n, float* const (&rows)[kDecimateLanes]) noexcept
+{
+    __m256 samples[8];
+    for (std::int32_t i = 0; i + 8 <= n; i += 8)
+    {
+        for (std::int32_t k = 0; k < 8; ++k)
+            samples[k] = _mm256_loadu_ps (lanes + (std::int64_t) (i + k) * kDecimateLanes);
+        transposeEight (samples);
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+            _mm256_storeu_ps (rows[c] + i, samples[c]);
+    }
+}
 #else
+void fftRadix2Lanes (std::int32_t, float*, float*, const float*, const std::int32_t*) noexcept {}
+void rowsToLanes (const float* const (&)[kDecimateLanes], const float*, std::int32_t, float*) noexcept {}
+void lanesToRows (const float*, std::int32_t, float* const (&)[kDecimateLanes]) noexcept {}
+
 void decimateLowpass8Lanes (float* const (&)[kDecimateLanes], const std::int32_t (&)[kDecimateLanes],
                             const float* const (&)[kDecimateLanes], std::int32_t, std::int32_t) noexcept
 {

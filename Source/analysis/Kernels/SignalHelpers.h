@@ -82,6 +82,23 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
 void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
                 const std::int32_t* bitReversal) noexcept;
 
+// fftRadix2 of kDecimateLanes transforms side by side, transform c in lane c
+// of one register: `real` and `imaginary` hold value i of transform c at
+// i * kDecimateLanes + c. Every butterfly does fftRadix2's products, sums and
+// differences in its lanes, each rounded, with the same twiddles, so every
+// value is the one fftRadix2 gives the transform alone. Only where
+// decimateLanesAvailable() says so.
+void fftRadix2Lanes (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                     const std::int32_t* bitReversal) noexcept;
+
+// Value i of row c (n values each, n a multiple of 8) to lanes[i *
+// kDecimateLanes + c], times scale[i] where `scale` is given (the one
+// product, rounded); and the way back. Only where decimateLanesAvailable()
+// says so.
+void rowsToLanes (const float* const (&rows)[kDecimateLanes], const float* scale, std::int32_t n,
+                  float* lanes) noexcept;
+void lanesToRows (const float* lanes, std::int32_t n, float* const (&rows)[kDecimateLanes]) noexcept;
+
 // Fills the two tables fftRadix2 reads for length n (a power of two):
 // `sineTable` with n + n/4 entries, `bitReversal` with n.
 void fillFftTables (std::int32_t n, float* sineTable, std::int32_t* bitReversal) noexcept;
