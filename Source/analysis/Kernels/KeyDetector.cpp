@@ -905,10 +905,9 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
     return true;
 }
 
-void KeyDetector::queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount)
+void KeyDetector::queueForLanes (std::int32_t n, std::int32_t outputCount)
 {
     const auto c = laneBlocks;
-    std::copy (mixed, mixed + n, laneInput.begin() + (std::ptrdiff_t) c * (std::ptrdiff_t) laneRowFrames());
     laneLengths[c] = n;
     laneCounts[c] = outputCount;
     laneOffsets[c] = writeIndex;
@@ -952,18 +951,25 @@ void KeyDetector::collect (float* left, const float* right, std::int32_t n, cons
 {
     if (writeIndex >= capacity || n <= 0)
         return;
-    if (channelCount == 2 && right != nullptr)
-        for (std::int32_t i = 0; i < n; ++i)
-            left[i] = mixLeft * left[i] + mixRight * right[i];
-
+    const bool mixed = channelCount == 2 && right != nullptr;
     const std::int32_t produced = n / kDecimation;
     const auto count = (std::int32_t) std::min<std::int64_t> (produced, capacity - writeIndex);
     if (analyzer != nullptr && count > 0 && (std::int64_t) n * kLanes <= (std::int64_t) laneInput.size())
     {
-        queueForLanes (left, n, count);
+        // The mix goes straight into the chunk's row of the lanes' input.
+        float* row = laneInput.data() + (std::size_t) laneBlocks * (std::size_t) laneRowFrames();
+        if (mixed)
+            for (std::int32_t i = 0; i < n; ++i)
+                row[i] = mixLeft * left[i] + mixRight * right[i];
+        else
+            std::copy (left, left + n, row);
+        queueForLanes (n, count);
         writeIndex += produced;
         return;
     }
+    if (mixed)
+        for (std::int32_t i = 0; i < n; ++i)
+            left[i] = mixLeft * left[i] + mixRight * right[i];
     if ((std::int64_t) decimationWork.size() < n)
         decimationWork.resize ((std::size_t) n);
     decimateLowpass8 (analyzer, keySignal.data() + writeIndex, count, left, n, kDecimation, analysisRate,
