@@ -1,4 +1,5 @@
 #include "Source/analysis/Phrase/BandLevels.h"
+#include "Source/analysis/Phrase/BarOnsetPattern.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/PhraseHelpers.h"
 #include "Source/analysis/Phrase/SongStructureStageA.h"
@@ -257,6 +258,87 @@ TEST (SongStructureStageA, ATrackAfterALongerOrShorterOneComesOutAsAlone)
         EXPECT_TRUE (runStageA (reused, second, c.secondBpm) == expected)
             << c.firstSeconds << " s first, then " << c.secondSeconds << " s";
     }
+}
+
+TEST (SongStructureStageA, StepsGiveTheSameWhateverTheirWorkArraysHeld)
+{
+    // Each step that works on a copy of the signal in the context's work
+    // arrays, with the arrays holding a longer signal's leftovers or a
+    // shorter one's (NaN, which a value read before it is written would
+    // carry into the results, or a huge value, which a search would find) or
+    // nothing: the same outputs bit for bit.
+    constexpr double kRate = 5512.5, kBpm = 126.0;
+    const auto track = stageATrack (kBpm, 40.0);
+    const auto n = track.size();
+    std::vector<std::int32_t> positions;
+    for (double at = 300.0; at < (double) n; at += kRate * 60.0 / kBpm)
+        positions.push_back ((std::int32_t) at + 1);
+    AnalysisIntArray beats;
+    AnalysisIntArray::assign (beats, positions.data(), (std::int32_t) positions.size());
+    const auto beatCount = (std::int32_t) positions.size();
+
+    struct Outputs
+    {
+        std::vector<std::uint8_t> pattern;
+        std::vector<double> quarters, bars, levels, onGrid, bank;
+    };
+    auto bits = [] (const std::vector<double>& v) {
+        std::vector<std::uint64_t> out (v.size());
+        std::memcpy (out.data(), v.data(), v.size() * sizeof (double));
+        return out;
+    };
+    // Before each step the arrays take `leftover` values of `junk` (none
+    // for 0), as if an earlier step had left them.
+    auto run = [&] (SongStructureContext& context, std::size_t leftover, double junk) {
+        auto spoil = [&] {
+            if (leftover == 0)
+                return;
+            context.signalWork.assign (leftover, junk);
+            context.secondSignalWork.assign (leftover, junk);
+        };
+        songStructureStageAFilters (context, kRate);
+        designLowpass2 (context.bassLowpass, 100.0, kRate);
+        designLowpass2 (context.attackFilter, 300.0, kRate);
+        designLowpass2 (context.beatLevelFilter, 150.0, kRate);
+        designLowpass2 (context.beatLevelSmoother, 10.0, kRate);
+        Outputs o;
+        AnalysisByteArray pattern;
+        spoil();
+        EXPECT_TRUE (barOnsetPattern (context, Doubles (track), 54, pattern, kBpm, kRate));
+        o.pattern.assign (pattern.data, pattern.data + pattern.count);
+        const auto& bank = context.patternBank1;
+        o.bank = { (double) bank.attackLead, bank.lastEnvelope, bank.runningBarMaximum };
+        spoil();
+        EXPECT_TRUE (bandQuarterBeatEnergy (context, Doubles (track), beats, beatCount, kBpm, kRate));
+        o.quarters = toVector (context.quarterBeatEnergy);
+        o.bars = toVector (context.barBassEnergy);
+        AnalysisDoubleArray levels, energies;
+        spoil();
+        EXPECT_TRUE (bandRectifiedBeatLevel (context, Doubles (track), beats, beatCount, levels, kBpm, kRate));
+        o.levels = toVector (levels);
+        spoil();
+        EXPECT_TRUE (bandQuarterBeatEnergyOnGrid (context, Doubles (track), 54, energies, kBpm, kRate));
+        o.onGrid = toVector (energies);
+        return o;
+    };
+
+    SongStructureContext alone;
+    const auto expected = run (alone, 0, 0.0);
+    EXPECT_GT (expected.pattern.size(), 16u);
+    EXPECT_EQ (expected.quarters.size(), 4u * (std::size_t) beatCount);
+    for (const std::size_t leftover : { 3 * n, n / 3 })
+        for (const double junk : { std::nan (""), 1e300 })
+        {
+            SCOPED_TRACE (testing::Message() << leftover << " values of " << junk);
+            SongStructureContext reused;
+            const auto got = run (reused, leftover, junk);
+            EXPECT_EQ (got.pattern, expected.pattern);
+            EXPECT_EQ (bits (got.bank), bits (expected.bank));
+            EXPECT_EQ (bits (got.quarters), bits (expected.quarters));
+            EXPECT_EQ (bits (got.bars), bits (expected.bars));
+            EXPECT_EQ (bits (got.levels), bits (expected.levels));
+            EXPECT_EQ (bits (got.onGrid), bits (expected.onGrid));
+        }
 }
 
 TEST (PhraseHelpers, LocalMaximaWithProminenceAndWidth)
