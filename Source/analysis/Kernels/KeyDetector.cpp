@@ -486,18 +486,12 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
         float burst[dampedBins] = {};
         const float outputScale = (1.0f / (float) (N * N)) * ((float) hop * 2.6666667f);
 
-        for (std::int64_t t = 0; t < frames; ++t)
-        {
-            stopIfRequested();
-            const float* frame = x + t * hop;
-            for (std::int32_t i = 0; i < N; ++i)
-            {
-                re[(std::size_t) i] = window[(std::size_t) i] * frame[i];
-                im[(std::size_t) i] = 0.0f;
-            }
-            fftRadix2 (N, re.data(), im.data(), sineTable.data(), bitReversal.data());
-
-            binsToPolar (re.data(), im.data(), magnitude.data(), cosPhase.data(), sinPhase.data(), bins);
+        // One frame's spectrum in real / imaginary (bins 0 .. bins - 1
+        // read): keeps the peaks, damps the bursts and writes the kept bins
+        // and their mirror images back for the inverse transform (real[N]
+        // and imaginary[N] included, which the transform does not read).
+        auto shapeSpectrum = [&] (float* real, float* imaginary) {
+            binsToPolar (real, imaginary, magnitude.data(), cosPhase.data(), sinPhase.data(), bins);
 
             // Neighbourhood sums over lo[k] .. hi[k] from running sums (in
             // 64-bit, so the differences lose nothing).
@@ -522,14 +516,74 @@ bool tonalFilter (const float* x, std::int64_t length, float rate, std::vector<f
             {
                 const float r = magnitude[(std::size_t) k] * cosPhase[(std::size_t) k];
                 const float j = magnitude[(std::size_t) k] * sinPhase[(std::size_t) k];
-                re[(std::size_t) k] = r;
-                im[(std::size_t) k] = j;
-                re[(std::size_t) (N - k)] = r;
-                im[(std::size_t) (N - k)] = -j;
+                real[k] = r;
+                imaginary[k] = j;
+                real[N - k] = r;
+                imaginary[N - k] = -j;
             }
             // The Nyquist bin is not among the kept bins.
-            re[bins] = 0.0f;
-            im[bins] = 0.0f;
+            real[bins] = 0.0f;
+            imaginary[bins] = 0.0f;
+        };
+
+        std::int64_t t = 0;
+        if (decimateLanesAvailable())
+        {
+            // Eight frames' transforms at a time, frame c in lane c: the
+            // frames' spectra are still shaped one after the other (the burst
+            // damping runs from frame to frame) and added into the output in
+            // their order, so every value is the one frame by frame gives.
+            constexpr std::int32_t kFrames = kDecimateLanes;
+            std::vector<float> laneRe ((std::size_t) N * kFrames), laneIm ((std::size_t) N * kFrames);
+            std::vector<float> rowRe ((std::size_t) (N + 1) * kFrames), rowIm ((std::size_t) (N + 1) * kFrames);
+            // Frame c's spectrum in row c (N + 1 values, as shapeSpectrum
+            // writes them), read from the rows as the shaped spectra.
+            float* reRows[kFrames];
+            float* imRows[kFrames];
+            const float* reShaped[kFrames];
+            const float* imShaped[kFrames];
+            for (std::int32_t c = 0; c < kFrames; ++c)
+            {
+                reShaped[c] = reRows[c] = rowRe.data() + (std::size_t) c * (N + 1);
+                imShaped[c] = imRows[c] = rowIm.data() + (std::size_t) c * (N + 1);
+            }
+            for (; t + kFrames <= frames; t += kFrames)
+            {
+                stopIfRequested();
+                const float* input[kFrames];
+                for (std::int32_t c = 0; c < kFrames; ++c)
+                    input[c] = x + (t + c) * hop;
+                rowsToLanes (input, window.data(), N, laneRe.data());
+                std::fill (laneIm.begin(), laneIm.end(), 0.0f);
+                fftRadix2Lanes (N, laneRe.data(), laneIm.data(), sineTable.data(), bitReversal.data());
+                lanesToRows (laneRe.data(), N, reRows);
+                lanesToRows (laneIm.data(), N, imRows);
+                for (std::int32_t c = 0; c < kFrames; ++c)
+                    shapeSpectrum (reRows[c], imRows[c]);
+                rowsToLanes (reShaped, nullptr, N, laneRe.data());
+                rowsToLanes (imShaped, nullptr, N, laneIm.data());
+                fftRadix2Lanes (-N, laneRe.data(), laneIm.data(), sineTable.data(), bitReversal.data());
+                lanesToRows (laneRe.data(), N, reRows);
+                for (std::int32_t c = 0; c < kFrames; ++c)
+                {
+                    float* target = out.data() + (t + c) * hop;
+                    for (std::int32_t i = 0; i < N; ++i)
+                        target[i] += outputScale * reRows[c][i] * window[(std::size_t) i];
+                }
+            }
+        }
+
+        for (; t < frames; ++t)
+        {
+            stopIfRequested();
+            const float* frame = x + t * hop;
+            for (std::int32_t i = 0; i < N; ++i)
+            {
+                re[(std::size_t) i] = window[(std::size_t) i] * frame[i];
+                im[(std::size_t) i] = 0.0f;
+            }
+            fftRadix2 (N, re.data(), im.data(), sineTable.data(), bitReversal.data());
+            shapeSpectrum (re.data(), im.data());
             fftRadix2 (-N, re.data(), im.data(), sineTable.data(), bitReversal.data());
 
             float* target = out.data() + t * hop;
@@ -838,7 +892,7 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
         decimationWork.assign ((std::size_t) (2 * rate), 0.0f);
         laneInput.clear();
         if (decimateLanesAvailable())
-            laneInput.resize ((std::size_t) kLanes * (std::size_t) (2 * rate));
+            laneInput.resize ((std::size_t) kLanes * (std::size_t) ((2 * rate + 7) / 8 * 8));
     }
     catch (const std::bad_alloc&)
     {
@@ -851,11 +905,9 @@ bool KeyDetector::prepare (std::int64_t totalFrames, std::int32_t rate, std::int
     return true;
 }
 
-void KeyDetector::queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount)
+void KeyDetector::queueForLanes (std::int32_t n, std::int32_t outputCount)
 {
     const auto c = laneBlocks;
-    for (std::int32_t i = 0; i < n; ++i)
-        laneInput[(std::size_t) i * kLanes + (std::size_t) c] = mixed[i];
     laneLengths[c] = n;
     laneCounts[c] = outputCount;
     laneOffsets[c] = writeIndex;
@@ -869,22 +921,28 @@ void KeyDetector::runQueuedLanes() noexcept
     static_assert (kLanes == kDecimateLanes, "a queued chunk for each lane");
     if (laneBlocks == 0)
         return;
-    // Silence after each shorter chunk's end and in the lanes with none.
+    // Silence after each shorter chunk's end and in the lanes with none, up
+    // to the eight samples the low-pass reads at a time.
+    const std::int32_t rowFrames = laneRowFrames();
+    const std::int32_t readFrames = (laneFrames + 7) / 8 * 8;
+    const float* rows[kLanes];
     for (std::int32_t c = 0; c < kLanes; ++c)
     {
+        float* row = laneInput.data() + (std::size_t) c * (std::size_t) rowFrames;
         const std::int32_t from = c < laneBlocks ? laneLengths[c] : 0;
-        for (std::int32_t i = from; i < laneFrames; ++i)
-            laneInput[(std::size_t) i * kLanes + (std::size_t) c] = 0.0f;
+        if (from < readFrames)
+            std::fill (row + from, row + readFrames, 0.0f);
         if (c >= laneBlocks)
         {
             laneCounts[c] = 0;
             laneOffsets[c] = 0;
         }
+        rows[c] = row;
     }
     float* destinations[kLanes];
     for (std::int32_t c = 0; c < kLanes; ++c)
         destinations[c] = keySignal.data() + laneOffsets[c];
-    decimateLowpass8Lanes (destinations, laneCounts, laneInput.data(), laneFrames, kDecimation);
+    decimateLowpass8Lanes (destinations, laneCounts, rows, laneFrames, kDecimation);
     laneBlocks = 0;
     laneFrames = 0;
 }
@@ -893,18 +951,25 @@ void KeyDetector::collect (float* left, const float* right, std::int32_t n, cons
 {
     if (writeIndex >= capacity || n <= 0)
         return;
-    if (channelCount == 2 && right != nullptr)
-        for (std::int32_t i = 0; i < n; ++i)
-            left[i] = mixLeft * left[i] + mixRight * right[i];
-
+    const bool mixed = channelCount == 2 && right != nullptr;
     const std::int32_t produced = n / kDecimation;
     const auto count = (std::int32_t) std::min<std::int64_t> (produced, capacity - writeIndex);
     if (analyzer != nullptr && count > 0 && (std::int64_t) n * kLanes <= (std::int64_t) laneInput.size())
     {
-        queueForLanes (left, n, count);
+        // The mix goes straight into the chunk's row of the lanes' input.
+        float* row = laneInput.data() + (std::size_t) laneBlocks * (std::size_t) laneRowFrames();
+        if (mixed)
+            for (std::int32_t i = 0; i < n; ++i)
+                row[i] = mixLeft * left[i] + mixRight * right[i];
+        else
+            std::copy (left, left + n, row);
+        queueForLanes (n, count);
         writeIndex += produced;
         return;
     }
+    if (mixed)
+        for (std::int32_t i = 0; i < n; ++i)
+            left[i] = mixLeft * left[i] + mixRight * right[i];
     if ((std::int64_t) decimationWork.size() < n)
         decimationWork.resize ((std::size_t) n);
     decimateLowpass8 (analyzer, keySignal.data() + writeIndex, count, left, n, kDecimation, analysisRate,

@@ -25,7 +25,7 @@ public:
     bool prepare (std::int64_t totalFrames, std::int32_t analysisRate, std::int32_t channels);
 
     // Adds one chunk: `left` and `right` hold n frames on the 16-bit scale.
-    // With two channels `left` is replaced in place by the key's mix.
+    // With two channels `left` may be replaced in place by the key's mix.
     // `analyzer` only gates the decimation (nothing is written without it).
     void collect (float* left, const float* right, std::int32_t n, const Analyzer* analyzer);
 
@@ -60,13 +60,17 @@ private:
 
     // Chunks wait here, side by side, until a register's worth of them goes
     // through the low-pass at once: each chunk starts the filter from rest,
-    // so the chunks do not depend on one another.
-    void queueForLanes (const float* mixed, std::int32_t n, std::int32_t outputCount);
+    // so the chunks do not depend on one another. queueForLanes counts in the
+    // chunk of n frames written into the next row.
+    void queueForLanes (std::int32_t n, std::int32_t outputCount);
     void runQueuedLanes() noexcept;
 
     std::vector<float> keySignal;
     std::vector<float> decimationWork;
-    std::vector<float> laneInput;  // sample i of queued chunk c at i * kLanes + c
+    // Queued chunk c from c * laneRowFrames() on; a row holds a whole chunk
+    // (two seconds), a multiple of eight samples.
+    std::vector<float> laneInput;
+    std::int32_t laneRowFrames() const noexcept { return (std::int32_t) (laneInput.size() / kLanes); }
     std::int32_t laneFrames = 0;   // the longest chunk laneInput holds
     std::int32_t laneBlocks = 0;   // chunks queued
     std::int32_t laneLengths[kLanes] = {};

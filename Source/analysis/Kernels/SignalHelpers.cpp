@@ -392,10 +392,42 @@ bool decimateLanesAvailable() noexcept
 }
 
 #if DJ_SECTION_LANES
+namespace
+{
+// Eight samples of eight blocks, rows[c] holding block c's, turned into the
+// eight samples' registers: rows[k] then holds sample k of every block, block
+// c in lane c. Only moves the values.
+DJ_SECTION_LANES_TARGET
+inline void transposeEight (__m256 (&rows)[8]) noexcept
+{
+    const __m256 t0 = _mm256_unpacklo_ps (rows[0], rows[1]), t1 = _mm256_unpackhi_ps (rows[0], rows[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (rows[2], rows[3]), t3 = _mm256_unpackhi_ps (rows[2], rows[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (rows[4], rows[5]), t5 = _mm256_unpackhi_ps (rows[4], rows[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (rows[6], rows[7]), t7 = _mm256_unpackhi_ps (rows[6], rows[7]);
+    const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+    rows[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+    rows[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+    rows[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+    rows[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+    rows[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+    rows[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+    rows[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+    rows[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+}
+} // namespace
+
 DJ_SECTION_LANES_TARGET
 void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
-                            const std::int32_t (&outputCounts)[kDecimateLanes], const float* interleaved,
-                            std::int32_t inputCount, std::int32_t step) noexcept
+                            const std::int32_t (&outputCounts)[kDecimateLanes],
+                            const float* const (&blocks)[kDecimateLanes], std::int32_t inputCount,
+                            std::int32_t step) noexcept
 {
     static_assert (kDecimateLanes == 8, "one block in each lane of an AVX register");
     std::int32_t outputs = 0;
@@ -414,8 +446,17 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
     __m256 h1 = _mm256_setzero_ps(), h2 = h1, h3 = h1, h4 = h1, h5 = h1, h6 = h1, h7 = h1, h8 = h1;
     alignas (32) float y[kDecimateLanes];
     std::int32_t next = 7, j = 0;
+    __m256 samples[8];
     for (std::int32_t i = 0; i <= last; ++i)
     {
+        // Every eighth sample the next eight of each block, read along the
+        // blocks and turned into one register per sample.
+        if ((i & 7) == 0)
+        {
+            for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+                samples[c] = _mm256_loadu_ps (blocks[c] + i);
+            transposeEight (samples);
+        }
         __m256 feedback = _mm256_mul_ps (feedbackWeight[8], h8);
         feedback = _mm256_fmadd_ps (feedbackWeight[7], h7, feedback);
         feedback = _mm256_fmadd_ps (feedbackWeight[6], h6, feedback);
@@ -424,7 +465,7 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
         feedback = _mm256_fmadd_ps (feedbackWeight[3], h3, feedback);
         feedback = _mm256_fmadd_ps (feedbackWeight[2], h2, feedback);
         feedback = _mm256_fmadd_ps (feedbackWeight[1], h1, feedback);
-        const __m256 w = _mm256_add_ps (_mm256_loadu_ps (interleaved + (std::int64_t) i * kDecimateLanes), feedback);
+        const __m256 w = _mm256_add_ps (samples[i & 7], feedback);
 
         // Only the kept samples' outputs: the others are never read.
         if (i == next)
@@ -452,9 +493,108 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
         h1 = w;
     }
 }
+
+DJ_SECTION_LANES_TARGET
+void fftRadix2Lanes (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                     const std::int32_t* bitReversal) noexcept
+{
+    if (sineTable == nullptr || bitReversal == nullptr)
+        return;
+    const std::int32_t size = n < 0 ? -n : n;
+    if (size < 1)
+        return;
+    auto at = [] (float* values, std::int32_t i) { return values + (std::int64_t) i * kDecimateLanes; };
+
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const auto j = bitReversal[i];
+        if (i < j)
+        {
+            const __m256 ri = _mm256_loadu_ps (at (real, i)), rj = _mm256_loadu_ps (at (real, j));
+            const __m256 ii = _mm256_loadu_ps (at (imaginary, i)), ij = _mm256_loadu_ps (at (imaginary, j));
+            _mm256_storeu_ps (at (real, i), rj);
+            _mm256_storeu_ps (at (real, j), ri);
+            _mm256_storeu_ps (at (imaginary, i), ij);
+            _mm256_storeu_ps (at (imaginary, j), ii);
+        }
+    }
+
+    const bool forward = n >= 0;
+    const std::int32_t quarter = size / 4;
+    for (std::int32_t half = 1; half < size; half *= 2)
+    {
+        const std::int32_t span = 2 * half;
+        const std::int32_t stride = size / span;
+        for (std::int32_t t = 0; t < half; ++t)
+        {
+            const __m256 c = _mm256_set1_ps (sineTable[t * stride + quarter]);
+            const __m256 s = _mm256_set1_ps (sineTable[t * stride]);
+            for (std::int32_t block = 0; block < size; block += span)
+            {
+                float* const ri = at (real, block + t);
+                float* const ii = at (imaginary, block + t);
+                float* const rk = at (real, block + t + half);
+                float* const ik = at (imaginary, block + t + half);
+                const __m256 r0 = _mm256_loadu_ps (ri), i0 = _mm256_loadu_ps (ii);
+                const __m256 r1 = _mm256_loadu_ps (rk), i1 = _mm256_loadu_ps (ik);
+                __m256 dx, dy;
+                if (forward)
+                {
+                    dx = _mm256_add_ps (_mm256_mul_ps (r1, c), _mm256_mul_ps (i1, s));
+                    dy = _mm256_sub_ps (_mm256_mul_ps (i1, c), _mm256_mul_ps (r1, s));
+                }
+                else
+                {
+                    dx = _mm256_sub_ps (_mm256_mul_ps (r1, c), _mm256_mul_ps (i1, s));
+                    dy = _mm256_add_ps (_mm256_mul_ps (i1, c), _mm256_mul_ps (r1, s));
+                }
+                _mm256_storeu_ps (rk, _mm256_sub_ps (r0, dx));
+                _mm256_storeu_ps (ri, _mm256_add_ps (r0, dx));
+                _mm256_storeu_ps (ik, _mm256_sub_ps (i0, dy));
+                _mm256_storeu_ps (ii, _mm256_add_ps (i0, dy));
+            }
+        }
+    }
+}
+
+DJ_SECTION_LANES_TARGET
+void rowsToLanes (const float* const (&rows)[kDecimateLanes], const float* scale, std::int32_t n,
+                  float* lanes) noexcept
+{
+    __m256 samples[8];
+    for (std::int32_t i = 0; i + 8 <= n; i += 8)
+    {
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+            samples[c] = _mm256_loadu_ps (rows[c] + i);
+        transposeEight (samples);
+        for (std::int32_t k = 0; k < 8; ++k)
+        {
+            const __m256 v = scale != nullptr ? _mm256_mul_ps (_mm256_set1_ps (scale[i + k]), samples[k]) : samples[k];
+            _mm256_storeu_ps (lanes + (std::int64_t) (i + k) * kDecimateLanes, v);
+        }
+    }
+}
+
+DJ_SECTION_LANES_TARGET
+void lanesToRows (const float* lanes, std::int32_t n, float* const (&rows)[kDecimateLanes]) noexcept
+{
+    __m256 samples[8];
+    for (std::int32_t i = 0; i + 8 <= n; i += 8)
+    {
+        for (std::int32_t k = 0; k < 8; ++k)
+            samples[k] = _mm256_loadu_ps (lanes + (std::int64_t) (i + k) * kDecimateLanes);
+        transposeEight (samples);
+        for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+            _mm256_storeu_ps (rows[c] + i, samples[c]);
+    }
+}
 #else
-void decimateLowpass8Lanes (float* const (&)[kDecimateLanes], const std::int32_t (&)[kDecimateLanes], const float*,
-                            std::int32_t, std::int32_t) noexcept
+void fftRadix2Lanes (std::int32_t, float*, float*, const float*, const std::int32_t*) noexcept {}
+void rowsToLanes (const float* const (&)[kDecimateLanes], const float*, std::int32_t, float*) noexcept {}
+void lanesToRows (const float*, std::int32_t, float* const (&)[kDecimateLanes]) noexcept {}
+
+void decimateLowpass8Lanes (float* const (&)[kDecimateLanes], const std::int32_t (&)[kDecimateLanes],
+                            const float* const (&)[kDecimateLanes], std::int32_t, std::int32_t) noexcept
 {
 }
 #endif

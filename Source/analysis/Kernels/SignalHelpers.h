@@ -60,8 +60,8 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
                        std::int32_t sourceRate, float* work) noexcept;
 
 // decimateLowpass8 of up to kDecimateLanes blocks side by side, block c in
-// lane c of one register: `interleaved` holds sample i of block c at
-// i * kDecimateLanes + c for i < inputCount (a shorter block, or a lane with
+// lane c of one register: blocks[c] holds block c's samples for i <
+// inputCount, rounded up to a multiple of 8 (a shorter block, or a lane with
 // none, holds 0 after its end), and destinations[c] takes outputCounts[c]
 // values (0 for a lane with no block), each as decimateLowpass8 on block c
 // alone with the same `step` gives it: every lane does that filter's
@@ -71,8 +71,9 @@ void decimateLowpass8 (const Analyzer* analyzer, float* destination, std::int32_
 constexpr std::int32_t kDecimateLanes = 8;
 bool decimateLanesAvailable() noexcept;
 void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
-                            const std::int32_t (&outputCounts)[kDecimateLanes], const float* interleaved,
-                            std::int32_t inputCount, std::int32_t step) noexcept;
+                            const std::int32_t (&outputCounts)[kDecimateLanes],
+                            const float* const (&blocks)[kDecimateLanes], std::int32_t inputCount,
+                            std::int32_t step) noexcept;
 
 // In-place radix-2 complex FFT of length |n| (a power of two); n >= 0
 // forward (e^-i), n < 0 inverse (e^+i); neither direction scales.
@@ -80,6 +81,23 @@ void decimateLowpass8Lanes (float* const (&destinations)[kDecimateLanes],
 // bit-reversed indices of 0 .. N-1.
 void fftRadix2 (std::int32_t n, float* real, float* imaginary, const float* sineTable,
                 const std::int32_t* bitReversal) noexcept;
+
+// fftRadix2 of kDecimateLanes transforms side by side, transform c in lane c
+// of one register: `real` and `imaginary` hold value i of transform c at
+// i * kDecimateLanes + c. Every butterfly does fftRadix2's products, sums and
+// differences in its lanes, each rounded, with the same twiddles, so every
+// value is the one fftRadix2 gives the transform alone. Only where
+// decimateLanesAvailable() says so.
+void fftRadix2Lanes (std::int32_t n, float* real, float* imaginary, const float* sineTable,
+                     const std::int32_t* bitReversal) noexcept;
+
+// Value i of row c (n values each, n a multiple of 8) to lanes[i *
+// kDecimateLanes + c], times scale[i] where `scale` is given (the one
+// product, rounded); and the way back. Only where decimateLanesAvailable()
+// says so.
+void rowsToLanes (const float* const (&rows)[kDecimateLanes], const float* scale, std::int32_t n,
+                  float* lanes) noexcept;
+void lanesToRows (const float* lanes, std::int32_t n, float* const (&rows)[kDecimateLanes]) noexcept;
 
 // Fills the two tables fftRadix2 reads for length n (a power of two):
 // `sineTable` with n + n/4 entries, `bitReversal` with n.

@@ -61,7 +61,7 @@ bool quarterBeatSums (const double* y, std::int32_t n, const std::int32_t* beats
 bool bandQuarterBeatEnergy (SongStructureContext& context, const AnalysisDoubleArray& signal,
                             const AnalysisIntArray& beats, std::int32_t beatCount, double bpm, double rate) noexcept
 {
-    std::vector<double> y;
+    auto& y = context.signalWork;
     if (! filtered (context.bassLowpass, signal, y) || beatCount < 0 || (beatCount > 0 && beats.data == nullptr))
         return false;
     auto* q = AnalysisDoubleArray::setSize (context.quarterBeatEnergy, 4 * beatCount, true);
@@ -92,7 +92,7 @@ bool bandRectifiedBeatLevel (SongStructureContext& context, const AnalysisDouble
                              const AnalysisIntArray& beats, std::int32_t beatCount, AnalysisDoubleArray& levels,
                              double bpm, double rate) noexcept
 {
-    std::vector<double> z;
+    auto& z = context.signalWork;
     if (! filtered (context.beatLevelFilter, signal, z) || beatCount < 0 || (beatCount > 0 && beats.data == nullptr))
         return false;
     for (auto& v : z)
@@ -125,7 +125,7 @@ bool bandQuarterBeatEnergyOnGrid (SongStructureContext& context, const AnalysisD
                                   std::int32_t firstBeatMs, AnalysisDoubleArray& energies, double bpm,
                                   double rate) noexcept
 {
-    std::vector<double> y;
+    auto& y = context.signalWork;
     if (! filtered (context.attackFilter, signal, y))
         return false;
     const auto n = (std::int32_t) y.size();

@@ -21,6 +21,13 @@ bool near (double value, double target, double tolerance) noexcept
 std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const AttackLeadGrid& grid,
                          std::int32_t bars)
 {
+    std::vector<double> work;
+    return attackLead (e, b0, grid, bars, work);
+}
+
+std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const AttackLeadGrid& grid, std::int32_t bars,
+                         std::vector<double>& s)
+{
     const std::int64_t l = grid.barLength;
     const std::int64_t q = grid.peakWalk;
     const double p = grid.beatPeriod;
@@ -29,7 +36,7 @@ std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const At
     const std::int64_t searchStart = b0 + l;
     if (searchLength <= 0 || searchStart + searchLength > n)
         return 0;
-    std::vector<double> s (e.begin() + searchStart, e.begin() + searchStart + searchLength);
+    s.assign (e.begin() + searchStart, e.begin() + searchStart + searchLength);
     auto at = [&] (std::int64_t i) { return i >= 0 && i < n ? e[(std::size_t) i] : 0.0; };
 
     std::int64_t previousMaximum = -1;
@@ -215,10 +222,13 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
     const auto b0 = (std::int32_t) (firstBeatMs * 0.001 * fs + 0.5);
     const std::int32_t n = signal.count;
 
-    std::vector<double> e;
+    auto& e = context.signalWork;
     try
     {
         e.assign (signal.data, signal.data + n);
+        // The attack search's copy and then the onset slope take the second
+        // array: room for the longer of the two at once.
+        context.secondSignalWork.reserve ((std::size_t) n);
     }
     catch (...)
     {
@@ -246,7 +256,7 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
     const AttackLeadGrid grid { (double) p, 4 * p, (std::int32_t) q, 5 * p / 4, p * 0.0625, (std::int64_t) b0 + 1 };
     try
     {
-        bank.attackLead = beats >= 8 ? attackLead (e, b0, grid, bars) : 0;
+        bank.attackLead = beats >= 8 ? attackLead (e, b0, grid, bars, context.secondSignalWork) : 0;
     }
     catch (...)
     {
@@ -256,7 +266,16 @@ bool barOnsetPattern (SongStructureContext& context, const AnalysisDoubleArray& 
 
     // The onset slope, re-based so that the steps start `lead` samples
     // before the first beat.
-    std::vector<double> d ((std::size_t) n);
+    // Every slope value is written before it is read.
+    auto& d = context.secondSignalWork;
+    try
+    {
+        d.resize ((std::size_t) n);
+    }
+    catch (...)
+    {
+        return false;
+    }
     for (std::int32_t i = 0; i < n; ++i)
         d[(std::size_t) i] = e[(std::size_t) i] - (i == 0 ? bank.lastEnvelope : e[(std::size_t) i - 1]);
     const std::int64_t base = lead >= b0 + 1 ? 0 : std::max<std::int64_t> (0, b0 - lead);

@@ -45,6 +45,10 @@ void barPatternEnvelope (BarPatternBank& bank, double* e, std::int32_t n) noexce
 // attack stands out. Throws std::bad_alloc.
 std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const AttackLeadGrid& grid,
                          std::int32_t bars);
+// The same, with the search's copy of the envelope made in `work` (its
+// capacity kept for the caller's next use).
+std::int32_t attackLead (const std::vector<double>& e, std::int32_t b0, const AttackLeadGrid& grid, std::int32_t bars,
+                         std::vector<double>& work);
 
 // Marks the steps of one bar: up to `takes` times the largest remaining of
 // the 16 values (first on ties) is accepted while it is above 0.0001,

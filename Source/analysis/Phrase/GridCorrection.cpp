@@ -272,7 +272,8 @@ bool gridCorrectionBarPhase (SongStructureContext& context, const AnalysisDouble
 
         // Bar start: where the low band first rises well above its mean.
         designLowpass2 (context.phaseLowpass, kLowBandHz, fs);
-        std::vector<double> y (x.data, x.data + x.count);
+        auto& y = context.signalWork;
+        y.assign (x.data, x.data + x.count);
         runSectionInPlace (context.phaseLowpass, y.data(), (std::int32_t) y.size());
         std::vector<double> e ((std::size_t) std::max (4 * beats, 0));
         const auto quarter = (std::int32_t) (period * 0.25 + 0.5);

@@ -156,6 +156,12 @@ struct SongStructureContext
     AnalysisDoubleArray onsetSlope;
     BiquadSection beatLevelFilter;
     BiquadSection beatLevelSmoother;
+    // Work arrays of the decimated signal's length for the steps of stage A
+    // and the grid correction that filter or difference a copy of it: kept
+    // with their capacity from step to step, so that the steps do not each
+    // allocate a block of the signal's size and touch its pages afresh.
+    std::vector<double> signalWork;
+    std::vector<double> secondSignalWork;
 
     // Stage B set-up for stage C.
     DecimationFilter highBandFilter; // 0.55 x rateHigh high-pass, factor 2

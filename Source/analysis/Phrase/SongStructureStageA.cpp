@@ -181,10 +181,10 @@ void toArrays (std::vector<Onset> list, std::int32_t b0, AnalysisIntArray& posit
 }
 
 // The onset slope: the signal above 300 Hz, rectified, smoothed at 5 Hz and
-// differenced.
-std::vector<double> onsetSlope (const double* x, std::int32_t n, double fs)
+// differenced, into `e` (the stage's work array).
+void onsetSlope (const double* x, std::int32_t n, double fs, std::vector<double>& e)
 {
-    std::vector<double> e (x, x + n);
+    e.assign (x, x + n);
     // Twice the fourth-order high-pass, each section starting from rest.
     constexpr int kPerPass = (int) std::size (kFourthOrderDamping);
     BiquadSection highpass[2 * kPerPass];
@@ -204,7 +204,6 @@ std::vector<double> onsetSlope (const double* x, std::int32_t n, double fs)
         e[(std::size_t) i] -= e[(std::size_t) i - 1];
     if (n > 0)
         e[0] = 0.0;
-    return e;
 }
 } // namespace
 
@@ -254,7 +253,8 @@ bool songStructureStageA (SongStructureContext& context, const AnalysisDoubleArr
         AnalysisDoubleArray::release (context.barBassEnergy);
 
         // Attacks above 300 Hz, bar by bar over the first half of the bars.
-        const auto slope = onsetSlope (x.data, n, designRate);
+        auto& slope = context.secondSignalWork;
+        onsetSlope (x.data, n, designRate, slope);
         const std::int32_t groups = beats / 8;
         auto segments = segmentsOf (slope, pos, groups);
         const bool noTempo = bpm == 0.0;

@@ -161,7 +161,12 @@ void Driver::setUp()
     c.framesDecimated = 0;
     if (! designDecimationFilter (c.decimator, 8, 0.4 * rate / 8.0, rate))
         fail ("initialize error");
-    if (c.decimatedTarget < 0 || AnalysisDoubleArray::setSize (c.decimatedSignal, c.decimatedTarget, false) == nullptr
+    // Room for the target and the last block's samples past it (a block
+    // decimated by 8 keeps at most an eighth of its frames), so that the
+    // signal never moves to a larger block: the last block would copy the
+    // whole signal into fresh memory only for the excess to be cut off.
+    const std::int32_t decimatedRoom = c.decimatedTarget + blockFramesAt (rate) / 8;
+    if (c.decimatedTarget < 0 || AnalysisDoubleArray::setSize (c.decimatedSignal, decimatedRoom, false) == nullptr
         || AnalysisDoubleArray::resize (c.decimatedSignal, 0, false) == nullptr)
         fail ("initialize error");
     c.firstBeatMs = input.firstBeatMs;

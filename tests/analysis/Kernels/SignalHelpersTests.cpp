@@ -353,8 +353,11 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
         std::int32_t longest = 0;
         for (std::int32_t c = 0; c < t.blocks; ++c)
             longest = std::max (longest, t.lengths[c]);
-        std::vector<float> interleaved ((std::size_t) longest * kDecimateLanes, 0.0f);
-        std::vector<std::vector<float>> inputs, expected, got;
+        // Each block in its own row, silence after its end up to the eight
+        // samples the lanes read at a time.
+        const auto rowLength = (std::size_t) (longest + 7) / 8 * 8;
+        std::vector<std::vector<float>> rows, inputs, expected, got;
+        const float* blocks[kDecimateLanes];
         std::int32_t counts[kDecimateLanes] = {};
         float* destinations[kDecimateLanes];
         for (std::int32_t c = 0; c < kDecimateLanes; ++c)
@@ -362,8 +365,9 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
             const std::int32_t n = c < t.blocks ? t.lengths[c] : 0;
             inputs.push_back (block ((unsigned) (c + 7 * t.blocks), n));
             counts[c] = c >= t.blocks ? 0 : t.counts[c] < 0 ? n / 8 : t.counts[c];
-            for (std::int32_t i = 0; i < n; ++i)
-                interleaved[(std::size_t) i * kDecimateLanes + (std::size_t) c] = inputs.back()[(std::size_t) i];
+            rows.emplace_back (rowLength, 0.0f);
+            std::copy (inputs.back().begin(), inputs.back().end(), rows.back().begin());
+            blocks[c] = rows.back().data();
             std::vector<float> work ((std::size_t) std::max (n, 1)), out ((std::size_t) counts[c] + 1, -1.0f);
             decimateLowpass8 (kerneltest::presentAnalyzer(), out.data(), counts[c], inputs.back().data(), n, 8, 44100,
                               work.data());
@@ -371,7 +375,7 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
             got.emplace_back ((std::size_t) counts[c] + 1, -1.0f);
             destinations[c] = got.back().data();
         }
-        decimateLowpass8Lanes (destinations, counts, interleaved.data(), longest, 8);
+        decimateLowpass8Lanes (destinations, counts, blocks, longest, 8);
         for (std::int32_t c = 0; c < kDecimateLanes; ++c)
         {
             SCOPED_TRACE (c);
@@ -382,6 +386,87 @@ TEST (DecimateLowpass8, BlocksSideBySideEqualEachBlockAlone)
                        0);
         }
     }
+}
+
+TEST (FftRadix2, EightTransformsSideBySideEqualEachAlone)
+{
+    if (! decimateLanesAvailable())
+        GTEST_SKIP() << "the processor lacks AVX2 and FMA";
+    // Windowed noise and tones, a spectrum as the key's tonal filter builds
+    // it (mirrored, with zeros and negative zeros), forward and inverse, at
+    // every length from 1 to 2048 points.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> dist (-20000.0f, 20000.0f);
+    for (std::int32_t n = 1; n <= 2048; n *= 2)
+        for (bool forward : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << n << (forward ? " forward" : " inverse"));
+            std::vector<float> sine ((std::size_t) (n + n / 4));
+            std::vector<std::int32_t> bits ((std::size_t) n);
+            fillFftTables (n, sine.data(), bits.data());
+            std::vector<float> laneRe ((std::size_t) n * kDecimateLanes), laneIm (laneRe.size());
+            std::vector<std::vector<float>> re, im;
+            for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+            {
+                re.emplace_back ((std::size_t) n);
+                im.emplace_back ((std::size_t) n);
+                for (std::int32_t i = 0; i < n; ++i)
+                {
+                    const float tone = (float) (8000.0 * std::sin (0.37 * (c + 1) * i));
+                    re[(std::size_t) c][(std::size_t) i] = c == 0 ? 0.0f : c == 1 ? tone : dist (random);
+                    im[(std::size_t) c][(std::size_t) i] = c < 3 ? (i % 3 == 0 ? -0.0f : 0.0f) : dist (random);
+                    laneRe[(std::size_t) (i * kDecimateLanes + c)] = re[(std::size_t) c][(std::size_t) i];
+                    laneIm[(std::size_t) (i * kDecimateLanes + c)] = im[(std::size_t) c][(std::size_t) i];
+                }
+                fftRadix2 (forward ? n : -n, re[(std::size_t) c].data(), im[(std::size_t) c].data(), sine.data(),
+                           bits.data());
+            }
+            fftRadix2Lanes (forward ? n : -n, laneRe.data(), laneIm.data(), sine.data(), bits.data());
+            for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+                for (std::int32_t i = 0; i < n; ++i)
+                {
+                    const float r = laneRe[(std::size_t) (i * kDecimateLanes + c)];
+                    const float j = laneIm[(std::size_t) (i * kDecimateLanes + c)];
+                    // Bit for bit, the signs of zeros included.
+                    ASSERT_EQ (std::memcmp (&r, &re[(std::size_t) c][(std::size_t) i], sizeof r), 0) << c << " " << i;
+                    ASSERT_EQ (std::memcmp (&j, &im[(std::size_t) c][(std::size_t) i], sizeof j), 0) << c << " " << i;
+                }
+        }
+}
+
+TEST (FftRadix2, RowsGoIntoLanesScaledAndComeBack)
+{
+    if (! decimateLanesAvailable())
+        GTEST_SKIP() << "the processor lacks AVX2 and FMA";
+    constexpr std::int32_t n = 64;
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<std::vector<float>> rows (kDecimateLanes, std::vector<float> ((std::size_t) n));
+    std::vector<float> scale ((std::size_t) n);
+    for (auto& row : rows)
+        for (auto& v : row)
+            v = 32768.0f * dist (random);
+    for (auto& v : scale)
+        v = dist (random);
+    const float* in[kDecimateLanes];
+    for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+        in[c] = rows[(std::size_t) c].data();
+    std::vector<float> lanes ((std::size_t) n * kDecimateLanes), plain (lanes.size());
+    rowsToLanes (in, scale.data(), n, lanes.data());
+    rowsToLanes (in, nullptr, n, plain.data());
+    for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            const float value = rows[(std::size_t) c][(std::size_t) i];
+            EXPECT_EQ (lanes[(std::size_t) (i * kDecimateLanes + c)], scale[(std::size_t) i] * value);
+            EXPECT_EQ (plain[(std::size_t) (i * kDecimateLanes + c)], value);
+        }
+    std::vector<std::vector<float>> back (kDecimateLanes, std::vector<float> ((std::size_t) n));
+    float* out[kDecimateLanes];
+    for (std::int32_t c = 0; c < kDecimateLanes; ++c)
+        out[c] = back[(std::size_t) c].data();
+    lanesToRows (plain.data(), n, out);
+    EXPECT_EQ (back, rows);
 }
 
 TEST (FftRadix2, ForwardThenInverseGivesInputTimesN)

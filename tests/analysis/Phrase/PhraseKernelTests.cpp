@@ -1,6 +1,8 @@
 #include "Source/analysis/Phrase/BandLevels.h"
+#include "Source/analysis/Phrase/BarOnsetPattern.h"
 #include "Source/analysis/Phrase/PhraseFilters.h"
 #include "Source/analysis/Phrase/PhraseHelpers.h"
+#include "Source/analysis/Phrase/SongStructureStageA.h"
 
 #include "support/Signals.h"
 
@@ -170,6 +172,173 @@ TEST (BandLevels, TwoHalvesLeaveTheFilterWhereTheWholeDoes)
     EXPECT_EQ (whole.bassLowpass.z2, halves.bassLowpass.z2);
     EXPECT_EQ (halves.quarterBeatEnergy.count, 0);
     EXPECT_EQ (halves.barBassEnergy.count, 0);
+}
+
+namespace
+{
+// Stage A's outcome on a context, as its fields hold it after the stage.
+struct StageAOutcome
+{
+    std::int32_t downbeatMs = 0, downbeatBeat = 0, kickPatternFound = 0, firstAudibleBeat = 0;
+    std::int32_t onsetCount = 0, firstOnsetIndex = 0;
+    std::vector<std::int32_t> onsetPositions;
+    std::vector<double> onsetStrengths;
+
+    bool operator== (const StageAOutcome& o) const
+    {
+        // The strengths bit for bit: every step must do the same arithmetic.
+        return downbeatMs == o.downbeatMs && downbeatBeat == o.downbeatBeat && kickPatternFound == o.kickPatternFound
+               && firstAudibleBeat == o.firstAudibleBeat && onsetCount == o.onsetCount
+               && firstOnsetIndex == o.firstOnsetIndex && onsetPositions == o.onsetPositions
+               && onsetStrengths.size() == o.onsetStrengths.size()
+               && std::memcmp (onsetStrengths.data(), o.onsetStrengths.data(),
+                               onsetStrengths.size() * sizeof (double)) == 0;
+    }
+};
+
+// A decimated track (5512.5 Hz) of drum clicks at `bpm` with a 60 Hz bass
+// under each bar's first half, `seconds` long.
+std::vector<double> stageATrack (double bpm, double seconds)
+{
+    constexpr double kRate = 5512.5;
+    const auto length = (std::size_t) (seconds * kRate);
+    const auto clicks = testkit::drumClickTrack (bpm, kRate, length, 300);
+    const auto bass = testkit::sine (60.0, kRate, length, 0.4);
+    const double bar = 4.0 * 60.0 / bpm * kRate;
+    std::vector<double> track (length);
+    for (std::size_t i = 0; i < length; ++i)
+        track[i] = 32768.0 * 0.5 * (clicks[i] + (std::fmod ((double) i, bar) < 0.5 * bar ? bass[i] : 0.0f));
+    return track;
+}
+
+StageAOutcome runStageA (SongStructureContext& context, const std::vector<double>& track, double bpm)
+{
+    context.rateMid = 5512.5;
+    context.bpm = bpm;
+    context.firstBeatMs = 54; // the first click, 300 samples in
+    context.firstBeatInBar = 1;
+    EXPECT_TRUE (songStructureStageA (context, Doubles (track)));
+    StageAOutcome o;
+    o.downbeatMs = context.downbeatMs;
+    o.downbeatBeat = context.downbeatBeat;
+    o.kickPatternFound = context.kickPatternFound;
+    o.firstAudibleBeat = context.firstAudibleBeat;
+    o.onsetCount = context.onsetCount;
+    o.firstOnsetIndex = context.firstOnsetIndex;
+    o.onsetPositions.assign (context.onsetPositions.data, context.onsetPositions.data + context.onsetPositions.count);
+    o.onsetStrengths.assign (context.onsetStrengths.data, context.onsetStrengths.data + context.onsetStrengths.count);
+    return o;
+}
+
+} // namespace
+
+TEST (SongStructureStageA, ATrackAfterALongerOrShorterOneComesOutAsAlone)
+{
+    // The stage's steps keep their whole-signal work arrays in the context
+    // from step to step: a track run after another, longer or shorter, at
+    // another tempo or the same, must come out as it does on a fresh context.
+    struct Case
+    {
+        double firstSeconds, firstBpm, secondSeconds, secondBpm;
+    };
+    const Case cases[] = {
+        { 150.0, 128.0, 60.0, 124.0 }, // a longer track first
+        { 20.0, 124.0, 90.0, 124.0 },  // a shorter one first, the same tempo
+        { 60.0, 140.0, 60.0, 100.0 },  // the same length at another tempo
+    };
+    for (const auto& c : cases)
+    {
+        const auto second = stageATrack (c.secondBpm, c.secondSeconds);
+        SongStructureContext alone;
+        const auto expected = runStageA (alone, second, c.secondBpm);
+        EXPECT_GT (expected.onsetCount, 0);
+
+        SongStructureContext reused;
+        runStageA (reused, stageATrack (c.firstBpm, c.firstSeconds), c.firstBpm);
+        EXPECT_TRUE (runStageA (reused, second, c.secondBpm) == expected)
+            << c.firstSeconds << " s first, then " << c.secondSeconds << " s";
+    }
+}
+
+TEST (SongStructureStageA, StepsGiveTheSameWhateverTheirWorkArraysHeld)
+{
+    // Each step that works on a copy of the signal in the context's work
+    // arrays, with the arrays holding a longer signal's leftovers or a
+    // shorter one's (NaN, which a value read before it is written would
+    // carry into the results, or a huge value, which a search would find) or
+    // nothing: the same outputs bit for bit.
+    constexpr double kRate = 5512.5, kBpm = 126.0;
+    const auto track = stageATrack (kBpm, 40.0);
+    const auto n = track.size();
+    std::vector<std::int32_t> positions;
+    for (double at = 300.0; at < (double) n; at += kRate * 60.0 / kBpm)
+        positions.push_back ((std::int32_t) at + 1);
+    AnalysisIntArray beats;
+    AnalysisIntArray::assign (beats, positions.data(), (std::int32_t) positions.size());
+    const auto beatCount = (std::int32_t) positions.size();
+
+    struct Outputs
+    {
+        std::vector<std::uint8_t> pattern;
+        std::vector<double> quarters, bars, levels, onGrid, bank;
+    };
+    auto bits = [] (const std::vector<double>& v) {
+        std::vector<std::uint64_t> out (v.size());
+        std::memcpy (out.data(), v.data(), v.size() * sizeof (double));
+        return out;
+    };
+    // Before each step the arrays take `leftover` values of `junk` (none
+    // for 0), as if an earlier step had left them.
+    auto run = [&] (SongStructureContext& context, std::size_t leftover, double junk) {
+        auto spoil = [&] {
+            if (leftover == 0)
+                return;
+            context.signalWork.assign (leftover, junk);
+            context.secondSignalWork.assign (leftover, junk);
+        };
+        songStructureStageAFilters (context, kRate);
+        designLowpass2 (context.bassLowpass, 100.0, kRate);
+        designLowpass2 (context.attackFilter, 300.0, kRate);
+        designLowpass2 (context.beatLevelFilter, 150.0, kRate);
+        designLowpass2 (context.beatLevelSmoother, 10.0, kRate);
+        Outputs o;
+        AnalysisByteArray pattern;
+        spoil();
+        EXPECT_TRUE (barOnsetPattern (context, Doubles (track), 54, pattern, kBpm, kRate));
+        o.pattern.assign (pattern.data, pattern.data + pattern.count);
+        const auto& bank = context.patternBank1;
+        o.bank = { (double) bank.attackLead, bank.lastEnvelope, bank.runningBarMaximum };
+        spoil();
+        EXPECT_TRUE (bandQuarterBeatEnergy (context, Doubles (track), beats, beatCount, kBpm, kRate));
+        o.quarters = toVector (context.quarterBeatEnergy);
+        o.bars = toVector (context.barBassEnergy);
+        AnalysisDoubleArray levels, energies;
+        spoil();
+        EXPECT_TRUE (bandRectifiedBeatLevel (context, Doubles (track), beats, beatCount, levels, kBpm, kRate));
+        o.levels = toVector (levels);
+        spoil();
+        EXPECT_TRUE (bandQuarterBeatEnergyOnGrid (context, Doubles (track), 54, energies, kBpm, kRate));
+        o.onGrid = toVector (energies);
+        return o;
+    };
+
+    SongStructureContext alone;
+    const auto expected = run (alone, 0, 0.0);
+    EXPECT_GT (expected.pattern.size(), 16u);
+    EXPECT_EQ (expected.quarters.size(), 4u * (std::size_t) beatCount);
+    for (const std::size_t leftover : { 3 * n, n / 3 })
+        for (const double junk : { std::nan (""), 1e300 })
+        {
+            SCOPED_TRACE (testing::Message() << leftover << " values of " << junk);
+            SongStructureContext reused;
+            const auto got = run (reused, leftover, junk);
+            EXPECT_EQ (got.pattern, expected.pattern);
+            EXPECT_EQ (bits (got.bank), bits (expected.bank));
+            EXPECT_EQ (bits (got.quarters), bits (expected.quarters));
+            EXPECT_EQ (bits (got.bars), bits (expected.bars));
+            EXPECT_EQ (bits (got.levels), bits (expected.levels));
+            EXPECT_EQ (bits (got.onGrid), bits (expected.onGrid));
+        }
 }
 
 TEST (PhraseHelpers, LocalMaximaWithProminenceAndWidth)

@@ -179,12 +179,21 @@ void PcmReaderTemplate<Float2>::moveAnchor()
     bufStart.store (request, std::memory_order_relaxed);
 }
 
-bool PcmReaderTemplate<Float2>::requestMovesAnchor (std::int32_t request) const noexcept
+bool PcmReaderTemplate<Float2>::requestWakesDecoder (std::int32_t request) const noexcept
 {
     const std::int32_t start = bufStart.load (std::memory_order_relaxed);
     const std::int64_t first = (std::int64_t) start - behindCount.load (std::memory_order_relaxed);
     const std::int64_t end = (std::int64_t) start + aheadCount.load (std::memory_order_relaxed);
-    return request < first || request > end || std::abs ((std::int64_t) request - start) >= kAnchorSlack;
+    if (request < first || request > end)
+        return true;
+    if (std::abs ((std::int64_t) request - start) < kAnchorSlack)
+        return false;
+    // Reading forward with more than half the ahead side decoded past the
+    // request, the decoder is left to its own passes: woken at half, it
+    // moves the anchor and refills the side in one wake, instead of waking
+    // for every decode step the reads use up.
+    return readBackward.load (std::memory_order_relaxed) || end >= length
+           || end - request < (std::int64_t) aheadBlocks * kBlockFrames / 2;
 }
 
 void PcmReaderTemplate<Float2>::rateSides()
@@ -302,12 +311,12 @@ std::int32_t PcmReaderTemplate<Float2>::read (std::int32_t firstFrame, Float2* d
         done += piece;
 
         requestedPosition.store (frame, std::memory_order_relaxed);
-        // A decoder that has filled both sides sleeps until a request moves
-        // the anchor; waking it for every read that does not would only
+        // A decoder that has filled both sides sleeps until a request wakes
+        // it (requestWakesDecoder); waking it for every read would only
         // hand the processor back and forth.
         // Once woken, it moves the anchor in its next pass, to wherever the
         // latest request then lies: one wake per pass is enough.
-        if (requestMovesAnchor (frame))
+        if (requestWakesDecoder (frame))
         {
             const auto pass = passes.load (std::memory_order_relaxed);
             if (pass != passWoken)

@@ -61,10 +61,11 @@ private:
     void stopDecoding();
     void clearBuffered();
     void moveAnchor();
-    // Whether a request at `request` makes the thread's next pass move the
-    // anchor (the only change a request brings to a decoder that has filled
-    // both sides).
-    bool requestMovesAnchor (std::int32_t request) const noexcept;
+    // Whether a read at `request` wakes the thread: it lies outside the
+    // decoded range, or it makes the thread's next pass move the anchor (the
+    // only change a request brings to a decoder that has filled both sides)
+    // and, reading forward, half the ahead side or less is decoded past it.
+    bool requestWakesDecoder (std::int32_t request) const noexcept;
     void rateSides();
     void fillAhead();
     void fillBehind();
