@@ -954,6 +954,19 @@ bool ClipTrackPlayerUnit::isStill (int numSamples)
     return player->isStill (numSamples) && synchronizer->isIdle();
 }
 
+bool ClipTrackPlayerUnit::restsThroughBlock (int numSamples)
+{
+    return numSamples > 0 && numSamples <= int (scratch.size()) && isStill (numSamples);
+}
+
+void ClipTrackPlayerUnit::passStillBlock (juce::AudioBuffer<float>& silence, juce::MidiBuffer& midi)
+{
+    samplesSinceMasterRecord += silence.getNumSamples();
+    outputGain.target = outputGain.current;
+    if (levelMeter != nullptr)
+        levelMeter->getDetector()->processBlock (silence, midi);
+}
+
 void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -971,12 +984,9 @@ void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // rendering, synchronising or ramping it; the meter still reads it.
     if (numSamples <= capacity && isStill (numSamples))
     {
-        samplesSinceMasterRecord += numSamples;
-        outputGain.target = outputGain.current;
         juce::FloatVectorOperations::clear (left, numSamples);
         juce::FloatVectorOperations::clear (right, numSamples);
-        if (levelMeter != nullptr)
-            levelMeter->getDetector()->processBlock (buffer, midi);
+        passStillBlock (buffer, midi);
         return;
     }
     for (int done = 0; done < numSamples;)
