@@ -959,12 +959,12 @@ bool ClipTrackPlayerUnit::restsThroughBlock (int numSamples)
     return numSamples > 0 && numSamples <= int (scratch.size()) && isStill (numSamples);
 }
 
-void ClipTrackPlayerUnit::passStillBlock (juce::AudioBuffer<float>& silence, juce::MidiBuffer& midi)
+void ClipTrackPlayerUnit::passStillBlock (int numSamples)
 {
-    samplesSinceMasterRecord += silence.getNumSamples();
+    samplesSinceMasterRecord += numSamples;
     outputGain.target = outputGain.current;
     if (levelMeter != nullptr)
-        levelMeter->getDetector()->processBlock (silence, midi);
+        levelMeter->getDetector()->analyseSilence (2, numSamples);
 }
 
 void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -986,7 +986,13 @@ void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         juce::FloatVectorOperations::clear (left, numSamples);
         juce::FloatVectorOperations::clear (right, numSamples);
-        passStillBlock (buffer, midi);
+        if (buffer.getNumChannels() == 2)
+            return passStillBlock (numSamples);
+        // The meter reads channels past the pair too, which the track leaves as they are.
+        samplesSinceMasterRecord += numSamples;
+        outputGain.target = outputGain.current;
+        if (levelMeter != nullptr)
+            levelMeter->getDetector()->processBlock (buffer, midi);
         return;
     }
     for (int done = 0; done < numSamples;)

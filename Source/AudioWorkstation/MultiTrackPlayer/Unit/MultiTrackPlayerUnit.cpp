@@ -434,7 +434,7 @@ void MultiTrackPlayerUnit::prepareToPlay (double sampleRate, int blockSize)
 bool MultiTrackPlayerUnit::restsOnSilence (const juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
-    if (buffer.getNumChannels() < 2 || ! renderer.rendersInOnePiece (numSamples))
+    if (! renderer.rendersInOnePiece (numSamples))
         return false;
     for (std::size_t t = 0; t < tracks.size(); ++t)
         if (trackNodes[t]->isBypassed() || tracks[t]->isSuspended() || ! tracks[t]->restsThroughBlock (numSamples))
@@ -498,12 +498,10 @@ void MultiTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce:
         else if (skipAtRest.load (std::memory_order_relaxed) && restsOnSilence (buffer))
         {
             // What the render gives and does at rest: the cleared outputs,
-            // and each track's still path in the graph's order, on a view of
-            // two of those cleared channels (a track's node has two).
+            // and each track's still path in the graph's order.
             buffer.clear();
-            juce::AudioBuffer<float> silence (buffer.getArrayOfWritePointers(), 2, numSamples);
             for (auto* track : tracks)
-                track->passStillBlock (silence, midi);
+                track->passStillBlock (numSamples);
             if (monitorCue != nullptr)
                 monitorCue->passSilentBlock();
             for (auto* group : groups)
