@@ -220,7 +220,7 @@ int GraphNodeRenderer::getNumPlannedNodes() const noexcept
     return plannedNodes.load (std::memory_order_relaxed);
 }
 
-void GraphNodeRenderer::render (juce::AudioBuffer<float>& buffer) noexcept
+void GraphNodeRenderer::takePendingPlan() noexcept
 {
     // A newer plan is taken only once the message thread has freed the one
     // handed back before, so a plan is never handed back over another.
@@ -230,6 +230,17 @@ void GraphNodeRenderer::render (juce::AudioBuffer<float>& buffer) noexcept
             retired.store (active, std::memory_order_release);
             active = next;
         }
+}
+
+bool GraphNodeRenderer::rendersInOnePiece (int numSamples) noexcept
+{
+    takePendingPlan();
+    return active != nullptr && numSamples > 0 && numSamples <= active->blockSize;
+}
+
+void GraphNodeRenderer::render (juce::AudioBuffer<float>& buffer) noexcept
+{
+    takePendingPlan();
 
     const int numSamples = buffer.getNumSamples();
     if (active == nullptr)

@@ -66,6 +66,12 @@ public:
     // until a plan was built.
     void render (juce::AudioBuffer<float>& buffer) noexcept;
 
+    // Takes up a plan handed over since the last render, as render does
+    // first, and tells whether render would now call the plan's nodes once
+    // each for a block of `numSamples`: a plan is there and the block is one
+    // piece (audio thread).
+    bool rendersInOnePiece (int numSamples) noexcept;
+
     // Nodes in the plan the audio thread renders next (message thread, for
     // tests and diagnostics).
     int getNumPlannedNodes() const noexcept;
@@ -73,6 +79,7 @@ public:
 private:
     struct Plan;
 
+    void takePendingPlan() noexcept;
     void renderPiece (Plan& plan, juce::AudioBuffer<float>& buffer, int offset, int count) noexcept;
 
     // The plan in use, owned by the audio thread once published.

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace vqxfrm;
@@ -425,4 +426,87 @@ TEST (SamplerStillTrack, GivesTheSilenceOfItsSettledGainBitForBit)
                             << "block " << block << " channel " << channel << " sample " << i;
             }
         }
+}
+
+// Two samplers take the same commands before the same blocks, one giving a
+// block at rest its silence without rendering its graph and one rendering
+// every block, and give the same samples on all six outputs bit for bit: at
+// rest from the start, after a one-shot rings out, with a gain, routing,
+// cue or master volume moved while nothing plays (their ramps run over
+// silence and must not be skipped) and with a clip launched after the rest,
+// whose first blocks show any state the skip left behind.
+TEST (SamplerAtRest, SkippedBlocksGiveTheRenderedSilenceBitForBit)
+{
+    using Change = std::function<void (SamplerRig&)>;
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+        Change duringRest;
+        bool ringsOutFirst; // a short one-shot plays into the rest
+    };
+    const Change nothing = [] (SamplerRig&) {};
+    const Case cases[] = {
+        { "at rest", kBlock, nothing, false },
+        { "at rest, odd blocks", 100, nothing, false },
+        { "one-shot ringing out", kBlock, nothing, true },
+        { "master volume moved", kBlock, [] (SamplerRig& r) { r.unit->setMasterVolume (0.3f); }, true },
+        { "track gain moved", kBlock, [] (SamplerRig& r) { r.track (0).setTrackGain (0.5f); }, false },
+        { "routed to the second pair", kBlock, [] (SamplerRig& r) { r.track (0).setMasterOutRouting (1); }, true },
+        { "cue monitor on", 100, [] (SamplerRig& r) { r.track (0).enableCueMonitor (true); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testkit::TemporaryFolder folder;
+        const auto file = writeClipFile (folder, "c.wav", tone (4410));
+        SamplerRig skipping { false }, rendering { false };
+        rendering.unit->skipBlocksAtRest (false);
+        SamplerRig* const rigs[2] = { &skipping, &rendering };
+        std::vector<ClipInfoPtr> clips;
+        for (auto* r : rigs)
+        {
+            clips.push_back (makeClip (file, 0, 120.0, 4, false));
+            r->track (0).loadClip (clips.back().get(), 0);
+            r->render (c.blockSize);
+        }
+        for (auto* r : rigs)
+            ASSERT_TRUE (testkit::pumpMessagesUntil ([&] {
+                auto* source = r->track (0).getSlotManager().getMultiSlotSource();
+                juce::SparseSet<int> ranges;
+                source->getBufferedRanges (ranges);
+                return source->getLength() > 0 && ranges.containsRange ({ 0, source->getLength() });
+            }, 30000));
+
+        int block = 0;
+        float loudest = 0.0f;
+        auto renderBoth = [&] (int count, const Change& before) {
+            for (int i = 0; i < count; ++i, ++block)
+            {
+                for (auto* r : rigs)
+                {
+                    if (i == 0)
+                        before (*r);
+                    r->render (c.blockSize);
+                }
+                for (int channel = 0; channel < kOutputs; ++channel)
+                    for (int s = 0; s < c.blockSize; ++s)
+                        ASSERT_EQ (std::bit_cast<std::uint32_t> (skipping.buffer.getSample (channel, s)),
+                                   std::bit_cast<std::uint32_t> (rendering.buffer.getSample (channel, s)))
+                            << "block " << block << " channel " << channel << " sample " << s;
+                for (int channel = 0; channel < kOutputs; ++channel)
+                    loudest = std::max (loudest, peak (skipping.buffer, channel, 0, c.blockSize));
+            }
+        };
+        const Change launch = [] (SamplerRig& r) { r.track (0).launchClip (1.0f, -1, true, 0); };
+        if (c.ringsOutFirst)
+            renderBoth (60, launch);
+        const auto skippedBefore = skipping.unit->getNumBlocksSkippedAtRest();
+        renderBoth (40, c.duringRest);
+        EXPECT_GT (skipping.unit->getNumBlocksSkippedAtRest(), skippedBefore);
+        loudest = 0.0f;
+        renderBoth (60, launch);
+        EXPECT_GT (loudest, 0.05f) << "the launch after the rest was not heard";
+        EXPECT_EQ (rendering.unit->getNumBlocksSkippedAtRest(), 0);
+    }
 }

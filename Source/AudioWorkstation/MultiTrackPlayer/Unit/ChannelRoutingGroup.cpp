@@ -3,6 +3,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vqxfrm
 {
@@ -113,21 +114,44 @@ void ChannelRoutingGroup::mixChannels (float* const* channels, int numChannels, 
         return;
     }
 
-    if (masterGain != nullptr)
-        masterGain->target = masterTarget.load (std::memory_order_relaxed);
-
     // Routing is read once per block: every piece of the block mixes the
     // same inputs.
-    const int inputs = std::min (int (entries.size()), numChannels);
+    if (! targetsTaken)
+        takeTargets (std::min (int (entries.size()), numChannels));
+    targetsTaken = false;
+
+    const int capacity = mix.getNumSamples();
+    for (int done = 0; done < numSamples; done += capacity)
+        mixRange (channels, numChannels, done, std::min (capacity, numSamples - done));
+}
+
+void ChannelRoutingGroup::takeTargets (int inputs) noexcept
+{
+    if (masterGain != nullptr)
+        masterGain->target = masterTarget.load (std::memory_order_relaxed);
     for (int k = 0; k < inputs; ++k)
     {
         auto& entry = entries[std::size_t (k)];
         entry.ramp.target = (entry.input != nullptr && isValidInputChannel (entry.input)) ? 1.0f : 0.0f;
     }
+}
 
-    const int capacity = mix.getNumSamples();
-    for (int done = 0; done < numSamples; done += capacity)
-        mixRange (channels, numChannels, done, std::min (capacity, numSamples - done));
+bool ChannelRoutingGroup::settlesOnSilence() noexcept
+{
+    takeTargets (int (entries.size()));
+    targetsTaken = true;
+    // A ramp at its target keeps it through the block (applyGainRamp), and
+    // a target of 0 or 1 times +0.0 adds +0.0 to the cleared mix; a master
+    // gain below zero or not finite would not give +0.0 back, and an entry
+    // on no mix channel is reported by the mix, so neither counts as at rest.
+    if (masterGain != nullptr
+        && (masterGain->current != masterGain->target || ! (masterGain->target >= 0.0f)
+            || masterGain->target > std::numeric_limits<float>::max()))
+        return false;
+    for (const auto& entry : entries)
+        if (entry.ramp.current != entry.ramp.target || (entry.mixChannel != 0 && entry.mixChannel != 1))
+            return false;
+    return true;
 }
 
 void ChannelRoutingGroup::mixRange (float* const* channels, int numChannels, int offset, int count)

@@ -54,6 +54,15 @@ public:
     // Inputs past the pair are only read.
     bool writesOutputChannelsOnly() const noexcept override { return true; }
 
+    // Takes the block's routing and master volume into the ramps, as
+    // mixChannels does first, and tells whether every ramp then stands at
+    // its target: silent inputs then mix to a silent pair (+0.0) and leave
+    // the group as mixChannels would leave it. The block goes on with
+    // mixChannels, which mixes with the targets taken here, or with
+    // passSilentBlock, where it is not mixed (audio thread).
+    bool settlesOnSilence() noexcept;
+    void passSilentBlock() noexcept { targetsTaken = false; }
+
     bool hasMasterGain() const noexcept { return masterGain != nullptr; }
     void setMasterGainTarget (float gain) noexcept { masterTarget.store (gain, std::memory_order_relaxed); }
     float getMasterGainTarget() const noexcept { return masterTarget.load (std::memory_order_relaxed); }
@@ -68,11 +77,15 @@ private:
         f2dsp::SlewedGain ramp;
     };
 
+    // The routing and master volume of the block, into the ramps' targets.
+    void takeTargets (int inputs) noexcept;
     void mixRange (float* const* channels, int numChannels, int offset, int count);
 
     const int pairIndex;
     juce::AudioBuffer<float> mix;
     bool mixIsClear = false;
+    // settlesOnSilence took this block's targets (audio thread).
+    bool targetsTaken = false;
     std::unique_ptr<f2dsp::SlewedGain> masterGain;
     // Written by setMasterVolume on a control thread, copied into the ramp
     // at the start of each block (relaxed: one value on its own).

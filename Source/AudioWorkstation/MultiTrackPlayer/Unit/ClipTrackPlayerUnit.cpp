@@ -954,6 +954,19 @@ bool ClipTrackPlayerUnit::isStill (int numSamples)
     return player->isStill (numSamples) && synchronizer->isIdle();
 }
 
+bool ClipTrackPlayerUnit::restsThroughBlock (int numSamples)
+{
+    return numSamples > 0 && numSamples <= int (scratch.size()) && isStill (numSamples);
+}
+
+void ClipTrackPlayerUnit::passStillBlock (int numSamples)
+{
+    samplesSinceMasterRecord += numSamples;
+    outputGain.target = outputGain.current;
+    if (levelMeter != nullptr)
+        levelMeter->getDetector()->analyseSilence (2, numSamples);
+}
+
 void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -971,10 +984,13 @@ void ClipTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // rendering, synchronising or ramping it; the meter still reads it.
     if (numSamples <= capacity && isStill (numSamples))
     {
-        samplesSinceMasterRecord += numSamples;
-        outputGain.target = outputGain.current;
         juce::FloatVectorOperations::clear (left, numSamples);
         juce::FloatVectorOperations::clear (right, numSamples);
+        if (buffer.getNumChannels() == 2)
+            return passStillBlock (numSamples);
+        // The meter reads channels past the pair too, which the track leaves as they are.
+        samplesSinceMasterRecord += numSamples;
+        outputGain.target = outputGain.current;
         if (levelMeter != nullptr)
             levelMeter->getDetector()->processBlock (buffer, midi);
         return;

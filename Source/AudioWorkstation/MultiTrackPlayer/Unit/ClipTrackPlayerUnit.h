@@ -88,6 +88,16 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    // True when a block of `numSamples` would give silence and only advance
+    // the track's count of samples since the master's record and feed its
+    // meter: processBlock would take its still path (audio thread).
+    bool restsThroughBlock (int numSamples);
+    // The still path of processBlock on its two channels, once they hold
+    // the block's +0.0: the count advances, the ramp keeps its settled gain
+    // and the meter takes the two channels of silence (audio thread; only
+    // after restsThroughBlock answered true for this block).
+    void passStillBlock (int numSamples);
+
     // IAudioInputChannel.
     int getMasterOutRouting() const override { return masterOutRouting.load (std::memory_order_relaxed); }
     bool isCueMonitorEnabled() const override { return cueMonitor.load (std::memory_order_relaxed); }

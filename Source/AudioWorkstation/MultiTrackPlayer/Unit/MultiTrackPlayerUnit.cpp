@@ -74,6 +74,7 @@ MultiTrackPlayerUnit::~MultiTrackPlayerUnit()
     renderer.reset();
     graph.clear();
     tracks.clear();
+    trackNodes.clear();
     groups.clear();
     monitorCue = nullptr;
 }
@@ -125,6 +126,7 @@ void MultiTrackPlayerUnit::initialize()
         if (node == nullptr)
             return refused();
         tracks.push_back (trackPointer);
+        trackNodes.push_back (node.get());
         monitorCue->addInputChannel (trackPointer, 2 * t, 2 * t + 1);
         if (! connect (node->nodeID, 0, cueNode->nodeID, 2 * t)
             || ! connect (node->nodeID, 1, cueNode->nodeID, 2 * t + 1))
@@ -429,6 +431,22 @@ void MultiTrackPlayerUnit::prepareToPlay (double sampleRate, int blockSize)
     renderer.build (graph, blockSize);
 }
 
+bool MultiTrackPlayerUnit::restsOnSilence (const juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    if (! renderer.rendersInOnePiece (numSamples))
+        return false;
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        if (trackNodes[t]->isBypassed() || tracks[t]->isSuspended() || ! tracks[t]->restsThroughBlock (numSamples))
+            return false;
+    if (monitorCue != nullptr && (monitorCue->isSuspended() || ! monitorCue->settlesOnSilence()))
+        return false;
+    for (auto* group : groups)
+        if (group->isSuspended() || ! group->settlesOnSilence())
+            return false;
+    return true;
+}
+
 bool MultiTrackPlayerUnit::canStopClock()
 {
     if (! config.clockAutoStop)
@@ -475,10 +493,23 @@ void MultiTrackPlayerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce:
     {
         const juce::ScopedNoDenormals noDenormals;
         const juce::ScopedTryLock held (graph.getCallbackLock());
-        if (held.isLocked())
-            renderer.render (buffer);
-        else
+        if (! held.isLocked())
             buffer.clear();
+        else if (skipAtRest.load (std::memory_order_relaxed) && restsOnSilence (buffer))
+        {
+            // What the render gives and does at rest: the cleared outputs,
+            // and each track's still path in the graph's order.
+            buffer.clear();
+            for (auto* track : tracks)
+                track->passStillBlock (numSamples);
+            if (monitorCue != nullptr)
+                monitorCue->passSilentBlock();
+            for (auto* group : groups)
+                group->passSilentBlock();
+            blocksSkippedAtRest.store (blocksSkippedAtRest.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        else
+            renderer.render (buffer);
         midi.clear();
     }
 

@@ -11,6 +11,8 @@
 #include "Source/Audio/Sync/ClockGen/FlexibleClockGenerator.h"
 #include "Source/Audio/Sync/LocalSyncManager.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -98,6 +100,11 @@ public:
     LocalSyncManager* getLocalSyncManager() const noexcept { return localSyncManager.load (std::memory_order_acquire); }
     const MultiTrackPlayerConfig& getConfig() const noexcept { return config; }
     int getNumGraphNodes() const { return graph.getNumNodes(); }
+    // Whether a block whose inner graph rests on silence is given its
+    // silence without rendering the graph (on by default; any thread, taken
+    // at the next block), and how many blocks were so far (any thread).
+    void skipBlocksAtRest (bool skip) noexcept { skipAtRest.store (skip, std::memory_order_relaxed); }
+    std::int64_t getNumBlocksSkippedAtRest() const noexcept { return blocksSkippedAtRest.load (std::memory_order_relaxed); }
     int getNumGraphConnections() const { return int (graph.getConnections().size()); }
 
 protected:
@@ -106,6 +113,12 @@ protected:
 private:
     using UnitBroadcaster = StatBroadcaster<IMultiTrackPlayerStatListener, IMultiTrackPlayer, IMultiTrackPlayer>;
 
+    // The inner graph's block of `numSamples` would be silence that changes
+    // nothing but the tracks' still bookkeeping: every track takes its still
+    // path, every routing group's ramps stand at their targets and no node
+    // is suspended (audio thread; takes the groups' targets of the block).
+    bool restsOnSilence (const juce::AudioBuffer<float>& buffer);
+
     // A live local sync manager, or null (reporting `method`; `drop` also
     // forgets a dead one).
     LocalSyncManager* liveManager (const char* method, bool drop);
@@ -113,6 +126,9 @@ private:
     MultiTrackPlayerConfig config;
     juce::AudioProcessorGraph graph;
     std::vector<ClipTrackPlayerUnit*> tracks;  // graph-owned
+    // The tracks' nodes, in the same order (graph-owned): a bypassed node
+    // renders its bypass instead of the track.
+    std::vector<juce::AudioProcessorGraph::Node*> trackNodes;
     std::vector<ChannelRoutingGroup*> groups;  // graph-owned
     MonitorCue* monitorCue = nullptr;          // graph-owned
     std::unique_ptr<UnitBroadcaster> broadcaster;
@@ -127,6 +143,9 @@ private:
     // every node's callback lock and allocates the channel list of nodes
     // with 32 or more inputs each block; this one does neither.
     GraphNodeRenderer renderer;
+    // Relaxed: single values that order nothing else.
+    std::atomic<bool> skipAtRest { true };
+    std::atomic<std::int64_t> blocksSkippedAtRest { 0 };
     bool clockStopped = false; // audio thread
     int lastBlockSamples = 0;  // audio thread
 };

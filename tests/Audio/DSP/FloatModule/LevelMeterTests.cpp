@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -214,5 +216,80 @@ TEST (PeakDetectorUnit, PeakAndItsPlaceAreThoseOfAPlainSearch)
         EXPECT_EQ (data.working.peak, c.peak);
         EXPECT_EQ (data.working.peakPosition, c.peak > 0.0f ? kBlock + c.position : 0);
         EXPECT_EQ (data.working.samplesCounted, 2 * kBlock);
+    }
+}
+
+// A block of silence told as such leaves the records as the same block read
+// sample by sample does, bit for bit: with nothing metered yet, after a
+// peak, just before and across the minute after which a peak is forgotten,
+// with a reset asked for, with a rate change pending, on fewer channels than
+// the detector meters, and with a peak arriving in the block after.
+TEST (PeakDetectorUnit, SilenceToldGivesTheRecordsOfSilenceReadBitForBit)
+{
+    constexpr int kBlock = 256;
+    struct Case
+    {
+        const char* name;
+        float peakBefore;      // a block with this peak first (0: none)
+        int minuteOffset;      // samples counted before, from a minute at the rate (-1: none)
+        bool resetAsked;
+        bool rateChange;
+        int channelsTold;
+    };
+    const Case cases[] = {
+        { "nothing metered", 0.0f, -1, false, false, 2 },
+        { "after a peak", 0.5f, -1, false, false, 2 },
+        { "just before the minute", 0.25f, -2 * kBlock, false, false, 2 },
+        { "across the minute", 0.25f, -kBlock / 2, false, false, 2 },
+        { "reset asked", 0.75f, -1, true, false, 2 },
+        { "rate change pending", 0.5f, -1, false, true, 2 },
+        { "one channel of two", 0.5f, -1, false, false, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PeakDetectorUnit told (2), read (2);
+        PeakData toldData[2], readData[2];
+        std::vector<float> block ((size_t) kBlock, 0.0f), zeros ((size_t) kBlock, 0.0f), negativeZeros ((size_t) kBlock, -0.0f);
+        for (auto* d : { &told, &read })
+            d->prepareToPlay (44100.0, kBlock);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            told.addPeakData (&toldData[ch], ch);
+            read.addPeakData (&readData[ch], ch);
+        }
+        if (c.peakBefore > 0.0f)
+            block[10] = c.peakBefore;
+        const float* loud[] = { block.data(), block.data() };
+        told.analyse (loud, 2, kBlock);
+        read.analyse (loud, 2, kBlock);
+        if (c.minuteOffset != -1)
+            for (auto* d : { &toldData[0], &toldData[1], &readData[0], &readData[1] })
+                d->working.samplesCounted = 60 * 44100 + c.minuteOffset;
+        for (auto* d : { &toldData[0], &readData[0] })
+            d->resetRequested = c.resetAsked;
+        if (c.rateChange)
+            for (auto* d : { &told, &read })
+                d->prepareToPlay (48000.0, kBlock);
+
+        const float* silence[] = { zeros.data(), negativeZeros.data() };
+        for (int b = 0; b < 4; ++b)
+        {
+            told.analyseSilence (c.channelsTold, kBlock);
+            read.analyse (silence, c.channelsTold, kBlock);
+        }
+        block[3] = 0.125f;
+        told.analyse (loud, 2, kBlock);
+        read.analyse (loud, 2, kBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            for (const auto& [t, r] : { std::pair { toldData[ch].working, readData[ch].working },
+                                        std::pair { toldData[ch].published, readData[ch].published } })
+            {
+                EXPECT_EQ (std::bit_cast<std::uint32_t> (t.peak), std::bit_cast<std::uint32_t> (r.peak)) << ch;
+                EXPECT_EQ (t.samplesCounted, r.samplesCounted) << ch;
+                EXPECT_EQ (t.peakPosition, r.peakPosition) << ch;
+                EXPECT_EQ (t.sampleRate, r.sampleRate) << ch;
+                EXPECT_EQ (t.positionRate, r.positionRate) << ch;
+            }
     }
 }

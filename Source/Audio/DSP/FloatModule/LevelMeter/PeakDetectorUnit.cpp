@@ -222,27 +222,43 @@ void PeakDetectorUnit::analyse (const float* const* channels, int channelCount, 
             smallestAt = firstIndexOf (x, n, smallest);
         const float m = std::max (std::abs (largest), std::abs (smallest));
         const int position = std::abs (largest) > std::abs (smallest) ? largestAt : smallestAt;
+        recordPeak (j, m, position, n);
+    }
+}
 
-        for (auto* d : lists[(size_t) j])
+void PeakDetectorUnit::analyseSilence (int channelCount, int n) noexcept
+{
+    processTasks();
+    if (ratePending.exchange (false, std::memory_order_acquire))
+        applyRate (sampleRate.load (std::memory_order_relaxed));
+
+    // Zeros of either sign: both searches find +0.0 at no place.
+    const int count = std::min (numChannels, channelCount);
+    for (int j = 0; j < count; ++j)
+        recordPeak (j, 0.0f, 0, n);
+}
+
+void PeakDetectorUnit::recordPeak (int channel, float m, int position, int n) noexcept
+{
+    for (auto* d : lists[(size_t) channel])
+    {
+        auto& w = d->working;
+        if (m > w.peak)
         {
-            auto& w = d->working;
-            if (m > w.peak)
-            {
-                w.peak = m;
-                w.peakPosition = position + w.samplesCounted;
-            }
-            w.samplesCounted += n;
-            if ((std::int64_t) w.samplesCounted * 1000 / std::max (1, w.sampleRate) > 60000)
-            {
-                w.peak = 0.0f;
-                w.samplesCounted = 0;
-                w.peakPosition = 0;
-            }
-            if (d->lock.tryLock())
-            {
-                publish (*d);
-                d->lock.unlock();
-            }
+            w.peak = m;
+            w.peakPosition = position + w.samplesCounted;
+        }
+        w.samplesCounted += n;
+        if ((std::int64_t) w.samplesCounted * 1000 / std::max (1, w.sampleRate) > 60000)
+        {
+            w.peak = 0.0f;
+            w.samplesCounted = 0;
+            w.peakPosition = 0;
+        }
+        if (d->lock.tryLock())
+        {
+            publish (*d);
+            d->lock.unlock();
         }
     }
 }

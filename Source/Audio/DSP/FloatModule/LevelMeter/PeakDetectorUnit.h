@@ -68,6 +68,9 @@ public:
     // Runs the block analysis on raw channels (the graph node's processBlock
     // calls it); audio thread.
     void analyse (const float* const* channels, int channelCount, int numSamples) noexcept;
+    // What analyse does with `channelCount` channels of `numSamples` zeros
+    // (of either sign), without reading them; audio thread.
+    void analyseSilence (int channelCount, int numSamples) noexcept;
 
 private:
     struct PeakDataTask
@@ -81,6 +84,9 @@ private:
 
     void queue (PeakDataTask* task);
     void processTasks() noexcept;
+    // A block's largest magnitude `m` on `channel`, first found `position`
+    // samples into its `n`, into the channel's records, which are published.
+    void recordPeak (int channel, float m, int position, int n) noexcept;
     void applyRate (int rate) noexcept;
     static void freeTask (PeakDataTask* task);
 
