@@ -203,9 +203,17 @@ void NavigationController::layoutContainer()
     const bool resized = content->getFrame() != place;
     content->setFrame (place);
     if (resized)
-        for (const auto& page : content->subviews())
-            if (! page->hasAnimations())
-                page->setFrame (content->getBounds());
+    {
+        // A slide that a resize meets ends where it was going: its moves were
+        // for the old size, and a page left at one of their frames would stay
+        // there. The page it brings in fills the content; the one it takes
+        // out goes (the slide's completion takes it away).
+        const std::vector<std::shared_ptr<View>> pages (content->subviews());
+        for (const auto& page : pages)
+            page->removeAllAnimations();
+        for (const auto& page : std::vector<std::shared_ptr<View>> (content->subviews()))
+            page->setFrame (content->getBounds());
+    }
 }
 
 } // namespace ui

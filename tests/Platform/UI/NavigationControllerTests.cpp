@@ -112,3 +112,23 @@ TEST (NavigationStack, APopDuringAPushSlideEndsOnThePageBelow)
     EXPECT_EQ (shownPages (nav), juce::StringArray { "Genre" });
     EXPECT_EQ (nav.viewControllers().size(), 2u);
 }
+
+// A stack shown and pushed onto before its first layout slides from a
+// content of no size; the layout that comes during the slide ends it on the
+// pushed page, filling the content, rather than leaving the page at the
+// slide's empty frame.
+TEST (NavigationStack, ALayoutDuringAPushSlideEndsItOnThePushedPageFillingTheContent)
+{
+    testkit::HeadlessScreen screen { 667.0, 375.0 };
+    auto nav = std::make_shared<ui::NavigationController> (page ("TRACKS"));
+    screen.root().present (nav, false);
+    auto album = page ("Album");
+    nav->pushViewController (album, true);
+    screen.advance (ui::NavigationController::kTransitionSeconds / 4);
+    screen.window().layoutIfNeeded();
+    EXPECT_EQ (shownPages (*nav), juce::StringArray { "Album" });
+    EXPECT_EQ (album->view()->getFrame(), ui::Rect (0, 0, 667, 331));
+    screen.advance (1.0);
+    EXPECT_EQ (album->view()->getFrame(), ui::Rect (0, 0, 667, 331));
+    EXPECT_EQ (nav->titleLabel->getText(), "Album");
+}
