@@ -2661,9 +2661,14 @@ TEST (AppWindow, TheXyPadPlaysTheBeatEffectWhileHeldAndItsLiftEndsIt)
                 else
                     EXPECT_LE (inside, outside + 2) << name << " halo " << halo.size << " side " << side;
             }
-    // Outside the largest halo, the pad as it was.
+    // Outside the largest halo, the pad as it was (to the levels a repainted
+    // area's clip edge may round a blend).
     for (const int side : { -1, 1 })
-        EXPECT_EQ (tint ("held", side * (radius (100.0) + 2)), 0) << side;
+    {
+        const int dy = side * (radius (100.0) + 2);
+        EXPECT_FALSE (differsVisibly (shots["held"].getPixelAt (edge.x, edge.y + dy), shots["idle"].getPixelAt (edge.x, edge.y + dy)))
+            << side << ": " << tint ("held", dy);
+    }
     // Lifted with hold on: the dot stays under the finger.
     for (const auto d : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (-1, -1) })
     {
