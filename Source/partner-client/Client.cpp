@@ -491,6 +491,10 @@ struct client::details
 
     void deliver (QueryRecord& record, request* sent, Response& reply, query::status given)
     {
+        // A query sent without a callback wants no answer (as one refused
+        // before it is sent gets none).
+        if (record.callback == nullptr)
+            return;
         json_unique_ptr root (json_parse (reply.body.c_str()));
         if (reply.status < 100)
         {
