@@ -57,6 +57,12 @@ public:
     // leaves the input channels past them as they were (a meter writes
     // nothing): its node's graph may then hand it other nodes' memory.
     virtual bool onlyReadsInputsPastOutputs() const noexcept { return false; }
+    // True when process on a block whose channels are all +0.0 would leave
+    // every channel +0.0 and change nothing but what takeSilence does for
+    // its numSamples frames: the strip may then skip the block. Off unless
+    // the component proves it (audio thread).
+    virtual bool restsOnSilence() const noexcept { return false; }
+    virtual void takeSilence (int /*numSamples*/) noexcept {}
 
     double sampleRate = 44100.0;
     int blockSize = 512;

@@ -21,6 +21,20 @@ int EnvelopeGeneratorArray::process (const MixerBlock& block)
     return kDone;
 }
 
+bool EnvelopeGeneratorArray::restsOnSilence() const noexcept
+{
+    for (const auto& e : elements)
+        if (! e->restsOnSilence())
+            return false;
+    return true;
+}
+
+void EnvelopeGeneratorArray::takeSilence (int n) noexcept
+{
+    for (auto& e : elements)
+        e->takeSilence (n);
+}
+
 int EnvelopeGeneratorArray::setSampleRate()
 {
     for (auto& e : elements)

@@ -29,6 +29,9 @@ public:
     int setSampleRate() override;
     int setBlockSize() override;
     bool onlyReadsInputsPastOutputs() const noexcept override { return true; }
+    // Every generator at rest (EnvelopeGenerator::restsOnSilence).
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (int numSamples) noexcept override;
 
     int size() const noexcept { return (int) elements.size(); }
     const EnvelopeGenerator& element (int i) const { return *elements[(size_t) i]; }

@@ -114,4 +114,15 @@ int EqIso::process (const MixerBlock& block)
     return kDone;
 }
 
+bool EqIso::restsOnSilence() const noexcept
+{
+    return switchState == 0 && requestedMode.get() == activeMode && current()->restsOnSilence();
+}
+
+void EqIso::takeSilence (int n) noexcept
+{
+    if (n > 0)
+        current()->takeSilence (n);
+}
+
 } // namespace vqxfrm

@@ -40,6 +40,9 @@ public:
     float getParameterMin (int index) override { return current()->getParameterMin (index); }
     int setSampleRate() override;
     int setBlockSize() override;
+    // No mode switch running or asked for, and the active control resting.
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (int numSamples) noexcept override;
 
     void requestMode (int mode) noexcept { requestedMode.set (mode); }
     int getRequestedMode() const noexcept { return requestedMode.get(); }

@@ -137,6 +137,42 @@ int EqualizerQRB2::processPiece (float* left, float* right, int n) noexcept
     return kDone;
 }
 
+bool EqualizerQRB2::restsOnSilence() const noexcept
+{
+    if (capacity <= 0)
+        return false;
+    // A knob stored after this read is taken by the next block, as one
+    // stored just after a block took the knobs would be.
+    for (const auto& flag : changed)
+        if (flag.load (std::memory_order_relaxed))
+            return false;
+    for (const auto& section : sections)
+        if (! section.restsOnSilence())
+            return false;
+    return true;
+}
+
+void EqualizerQRB2::takeSilence (int n) noexcept
+{
+    if (n <= 0 || capacity <= 0)
+        return;
+    // The pieces and sub-blocks processStereo and processPiece run.
+    for (int start = 0; start < n; start += capacity)
+    {
+        const int piece = std::min (capacity, n - start);
+        int pos = 0;
+        if (subBlockSize < piece)
+            do
+            {
+                for (auto& s : sections)
+                    s.takeSilence (subBlockSize);
+                pos += subBlockSize;
+            } while (pos < piece - subBlockSize);
+        for (auto& s : sections)
+            s.takeSilence (piece - pos);
+    }
+}
+
 int EqualizerQRB2::setParameter (int index, float value)
 {
     if (index >= 0 && index < 3)

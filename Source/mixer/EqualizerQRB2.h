@@ -24,6 +24,10 @@ public:
     float getParameter (int index) override;
     int setSampleRate() override { return prepare(); }
     int setBlockSize() override { return prepare(); }
+    // No knob change waiting and the three sections resting: silence
+    // passes as +0.0 and moves only the sections' history.
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (int numSamples) noexcept override;
 
     // Redesigns every band for its target and clears the filter memory;
     // grows the work buffers when the block size exceeds them (so it

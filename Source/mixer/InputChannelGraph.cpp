@@ -76,6 +76,31 @@ InputChannelGraph::~InputChannelGraph()
     meters.reset();
 }
 
+bool InputChannelGraph::restsOnSilence() const noexcept
+{
+    if (! trim->restsOnSilence() || ! mute->restsOnSilence() || ! envelopeArray->restsOnSilence()
+        || ! eqIso->restsOnSilence() || ! fader->restsOnSilence() || ! assign->restsOnSilence()
+        || ! crossFader->restsOnSilence())
+        return false;
+    for (const auto* insert : inserts)
+        if (! insert->restsOnSilence())
+            return false;
+    return true;
+}
+
+void InputChannelGraph::takeSilence (float* const* zeros, int n) noexcept
+{
+    envelopeArray->takeSilence (n);
+    inserts[0]->processSilence (zeros, n);
+    eqIso->takeSilence (n);
+    inserts[1]->processSilence (zeros, n);
+    inserts[2]->processSilence (zeros, n);
+    levelMeter->takeSilence (n);
+    meters->getDetector()->analyseSilence (2, n);
+    inserts[3]->processSilence (zeros, n);
+    inserts[4]->processSilence (zeros, n);
+}
+
 int InputChannelGraph::setDigitalTrim (float x) { return trim->setParameter (0, quantiseStep (x, 255)); }
 int InputChannelGraph::setDigitalTrimGain (float dB) { return trim->setParameter (1, dB); }
 float InputChannelGraph::getDigitalTrim() { return trim->getParameter (0) / 255.0f; }

@@ -55,6 +55,16 @@ public:
     EnvelopeGeneratorArray& envelopes() { return *envelopeArray; }
     int getDeckIndex() const noexcept { return deckIndex; }
 
+protected:
+    // Every part rests: the trim, mute, fader and crossfader ramps steady
+    // at their aims, no crossfader assignment or equaliser mode waiting,
+    // the equaliser's sections and the envelopes at rest and every unit of
+    // the five inserts resting at its position. takeSilence then tells the
+    // envelopes, the inserts (in the graph's order, first to last), the
+    // equaliser, the meter and the peak detector their silent block.
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (float* const* zeros, int numSamples) noexcept override;
+
 private:
     const int deckIndex;
     Trim* trim = nullptr;

@@ -16,6 +16,16 @@ void aim (GainRamp& ramp, float target) noexcept
         ramp.setTarget (target);
 }
 
+// A steady ramp that aim (ramp, target) leaves alone multiplies +0.0 by its
+// value, which gives +0.0 for a finite value without its sign bit, and keeps
+// its state.
+bool restsAt (const GainRamp& ramp, float target) noexcept
+{
+    const float g = ramp.getCurrent();
+    return ramp.isSteady() && (! ramp.isAccepting() || ramp.getTarget() == target) && ! std::signbit (g)
+        && std::isfinite (g);
+}
+
 void applyStereo (GainRamp& ramp, const MixerBlock& block, int first) noexcept
 {
     if (block.numChannels < first + 2)
@@ -38,12 +48,22 @@ Trim::Trim()
     ramp.setValue (mixercurves::trimCurve()[127]);
 }
 
-int Trim::process (const MixerBlock& block)
+float Trim::aimedGain() const noexcept
 {
     const int step = std::clamp ((int) position.get(), 0, 255);
-    aim (ramp, mixercurves::trimCurve()[(size_t) step] * gainFactor.get());
+    return mixercurves::trimCurve()[(size_t) step] * gainFactor.get();
+}
+
+int Trim::process (const MixerBlock& block)
+{
+    aim (ramp, aimedGain());
     applyStereo (ramp, block, 0);
     return kDone;
+}
+
+bool Trim::restsOnSilence() const noexcept
+{
+    return restsAt (ramp, aimedGain());
 }
 
 int Trim::setParameter (int index, float value)
@@ -83,6 +103,11 @@ int MuteModule::process (const MixerBlock& block)
     return kDone;
 }
 
+bool MuteModule::restsOnSilence() const noexcept
+{
+    return restsAt (ramp, muted.load (std::memory_order_relaxed) ? 0.0f : 1.0f);
+}
+
 int MuteModule::setParameter (int index, float value)
 {
     if (index == 0)
@@ -103,12 +128,22 @@ ChannelFader::ChannelFader (float rampMs) : curve (&mixercurves::faderCurve (0))
     ramp.setValue (1.0f);
 }
 
-int ChannelFader::process (const MixerBlock& block)
+float ChannelFader::aimedGain() const noexcept
 {
     const int step = (int) position.get();
-    aim (ramp, (*curve.load (std::memory_order_relaxed))[(size_t) step]);
+    return (*curve.load (std::memory_order_relaxed))[(size_t) step];
+}
+
+int ChannelFader::process (const MixerBlock& block)
+{
+    aim (ramp, aimedGain());
     applyStereo (ramp, block, 0);
     return kDone;
+}
+
+bool ChannelFader::restsOnSilence() const noexcept
+{
+    return restsAt (ramp, aimedGain());
 }
 
 int ChannelFader::setParameter (int index, float value)
@@ -182,6 +217,14 @@ int CrossFaderAssign::process (const MixerBlock& block)
     return kDone;
 }
 
+bool CrossFaderAssign::restsOnSilence() const noexcept
+{
+    // Each ramp writes its value times +0.0 into its pair; steady ramps take
+    // a new routing only when one is asked for.
+    const auto rests = [] (const GainRamp& ramp) { return restsAt (ramp, ramp.getTarget()); };
+    return rests (rampA) && rests (rampB) && rests (rampT) && requested.get() == inForce.get();
+}
+
 int CrossFaderAssign::setParameter (int index, float value)
 {
     if (index != 0)
@@ -223,6 +266,13 @@ int CrossFaderVolumeControl::process (const MixerBlock& block)
     applyStereo (rampA, block, 0);
     applyStereo (rampB, block, 2);
     return kDone;
+}
+
+bool CrossFaderVolumeControl::restsOnSilence() const noexcept
+{
+    const auto& t = *table.load (std::memory_order_relaxed);
+    const int p = std::clamp ((int) position.get(), 0, 1023);
+    return restsAt (rampA, (float) t[(size_t) p] / 32767.0f) && restsAt (rampB, (float) t[(size_t) (1023 - p)] / 32767.0f);
 }
 
 void CrossFaderVolumeControl::selectCurve (int type, int c) noexcept
@@ -452,6 +502,12 @@ int LevelMeter::process (const MixerBlock& block)
         peaks[(size_t) c].set (peak);
     }
     return kDone;
+}
+
+void LevelMeter::takeSilence (int) noexcept
+{
+    for (auto& peak : peaks)
+        peak.set (0.0f);
 }
 
 float LevelMeter::getPeak (int channel) const noexcept

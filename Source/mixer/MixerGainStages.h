@@ -23,6 +23,8 @@ class Trim : public AbstractMixerComponent
 public:
     Trim();
     int process (const MixerBlock& block) override;
+    // A steady ramp standing at the gain the block would aim it at.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 2; }
     float getParameter (int index) override;
@@ -31,6 +33,8 @@ public:
     int setSampleRate() override;
 
 private:
+    float aimedGain() const noexcept;
+
     SharedFloat position { 127.0f };
     SharedFloat gainDb { 0.0f };
     SharedFloat gainFactor { 1.0f };
@@ -43,6 +47,8 @@ class MuteModule : public AbstractMixerComponent
 public:
     MuteModule();
     int process (const MixerBlock& block) override;
+    // A steady ramp standing at the gain the block would aim it at.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 1; }
     float getParameter (int) override { return muted.load (std::memory_order_relaxed) ? 1.0f : 0.0f; }
@@ -63,6 +69,8 @@ class ChannelFader : public AbstractMixerComponent
 public:
     explicit ChannelFader (float rampMs = 0.6666667f);
     int process (const MixerBlock& block) override;
+    // A steady ramp standing at the gain the block would aim it at.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 2; }
     float getParameter (int index) override;
@@ -75,6 +83,8 @@ public:
     int getCurve() const noexcept { return curveNumber.get(); }
 
 private:
+    float aimedGain() const noexcept;
+
     SharedFloat position { 1023.0f };
     SharedInt curveNumber { 0 };
     std::atomic<const std::array<float, mixercurves::kFaderSteps>*> curve;
@@ -96,6 +106,8 @@ public:
 
     CrossFaderAssign();
     int process (const MixerBlock& block) override;
+    // The three ramps steady and no other assignment asked for.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 1; }
     float getParameter (int index) override;
@@ -123,6 +135,8 @@ class CrossFaderVolumeControl : public AbstractMixerComponent
 public:
     CrossFaderVolumeControl();
     int process (const MixerBlock& block) override;
+    // A steady ramp standing at the gain the block would aim it at.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 3; }
     float getParameter (int index) override;
@@ -247,6 +261,9 @@ class LevelMeter : public AbstractMixerComponent
 {
 public:
     int process (const MixerBlock& block) override;
+    // Silence overwrites both peaks with 0.
+    bool restsOnSilence() const noexcept override { return true; }
+    void takeSilence (int numSamples) noexcept override;
     int setParameter (int, float) override { return kNotSupported; }
     int getNumParameters() override { return 0; }
     float getParameter (int) override { return 0.0f; }

@@ -95,4 +95,27 @@ void FxUnitProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         }
 }
 
+bool FxUnitProcessor::restsOnSilence() const noexcept
+{
+    if (storedRate == 0.0 || storedBlockSize == 0)
+        return true;
+    for (const auto& row : rows)
+        for (const auto* unit : row)
+            if (! unit->restsOnSilence (position))
+                return false;
+    return true;
+}
+
+void FxUnitProcessor::processSilence (float* const* zeros, int numSamples) noexcept
+{
+    if (storedRate == 0.0 || storedBlockSize == 0)
+        return;
+    for (auto& row : rows)
+        for (auto* unit : row)
+        {
+            ChannelSet block { zeros, 2, numSamples };
+            unit->processSilence (position, block);
+        }
+}
+
 } // namespace vqxfrm

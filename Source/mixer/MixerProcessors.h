@@ -90,6 +90,14 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
 
+    // True when processBlock on a block of +0.0 would leave it +0.0: every
+    // unit of every row rests at this position (AbstractFxUnit::
+    // restsOnSilence), or the insert is unprepared. processSilence does what
+    // processBlock would do besides, in row order, with `zeros` (two
+    // channels of numSamples +0.0) as the block (audio thread).
+    bool restsOnSilence() const noexcept;
+    void processSilence (float* const* zeros, int numSamples) noexcept;
+
     // Tells the unit the insert's rate, block size and strip identity and,
     // for rows 0..6, appends it to that row (a unit attached twice runs
     // twice).

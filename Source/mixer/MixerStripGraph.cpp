@@ -1,5 +1,9 @@
 #include "MixerStripGraph.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace vqxfrm
 {
 
@@ -18,8 +22,38 @@ void MixerStripGraph::prepareToPlay (double sampleRate, int blockSize)
     renderer.build (*this, blockSize);
 }
 
+bool MixerStripGraph::inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int n = buffer.getNumSamples();
+    const int inputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    std::uint32_t bits = 0;
+    for (int c = 0; c < inputs; ++c)
+    {
+        const float* x = buffer.getReadPointer (c);
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t b;
+            std::memcpy (&b, x + i, sizeof (b));
+            bits |= b;
+        }
+    }
+    // +0.0 only, bit for bit: -0.0 through a gain stage stays -0.0.
+    return bits == 0;
+}
+
 void MixerStripGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int n = buffer.getNumSamples();
+    if (skipsAtRest && buffer.getNumChannels() >= 2 && renderer.rendersInOnePiece (n) && renderer.rendersEveryNodeItself()
+        && inputsAreSilent (buffer) && restsOnSilence())
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), n);
+        takeSilence (buffer.getArrayOfWritePointers(), n);
+        blocksTakenAsSilence.store (blocksTakenAsSilence.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        midi.clear();
+        return;
+    }
     renderer.render (buffer);
     midi.clear();
 }

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace vqxfrm
@@ -34,7 +35,24 @@ public:
     // False once a connection was refused.
     bool isFullyWired() const noexcept { return wired; }
 
+    // On (the default), a block whose inputs are all +0.0, in one piece of
+    // a plan whose nodes all render themselves, is not rendered when the
+    // strip says every part of it rests on silence (restsOnSilence): its
+    // outputs are cleared and takeSilence does what the render would have
+    // done besides. Off, every block renders (the reference the skip is held
+    // to). Set it before rendering.
+    void setSkipsAtRest (bool on) noexcept { skipsAtRest = on; }
+    // Blocks skipped so far (for tests and diagnostics; relaxed: a count).
+    int getBlocksTakenAsSilence() const noexcept { return blocksTakenAsSilence.load (std::memory_order_relaxed); }
+
 protected:
+    // The strip's proof, part by part, that rendering a block of +0.0 gives
+    // +0.0 on every output and changes only what takeSilence does for its
+    // numSamples frames (`zeros`: two channels of them). A strip that does
+    // not prove it is always rendered (audio thread).
+    virtual bool restsOnSilence() const noexcept { return false; }
+    virtual void takeSilence (float* const* /*zeros*/, int /*numSamples*/) noexcept {}
+
     template <typename C>
     C* addComponent (std::unique_ptr<C> component, int ins, int outs, int identity, NodePtr& node)
     {
@@ -61,7 +79,11 @@ protected:
     NodePtr inputNode, outputNode;
 
 private:
+    bool inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
+
     bool wired = true;
+    bool skipsAtRest = true;
+    std::atomic<int> blocksTakenAsSilence { 0 };
     GraphNodeRenderer renderer;
 };
 

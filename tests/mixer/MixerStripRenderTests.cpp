@@ -2,12 +2,18 @@
 // and the side-chain envelopes read the strip's signal from the memory it is
 // in, gives the outputs, peaks and envelopes of the framework's render bit
 // for bit, in blocks and in pieces.
+#include "Source/Audio/Messaging/AudioThreadCallbacker.h"
+#include "Source/DJ/DjEffector/DjMobileColorFxUnit.h"
+#include "Source/DJ/DjEffector/DjMobileMultiFxUnit.h"
 #include "Source/mixer/InputChannelGraph.h"
+#include "Source/mixer/OfflineMixerRig.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -67,4 +73,246 @@ TEST (InputChannelGraph, OwnRenderGivesTheFrameworksOutputsPeaksAndEnvelopes)
             }
         }
     }
+}
+
+// A mixer whose strips skip the blocks they rest through against one that
+// renders every block: tones with silence between them, effects ringing out
+// into the rest and controls moved over it, and every output of every block,
+// the channel meters and the envelopes the same bit for bit.
+namespace
+{
+using StripSignal = std::vector<float>;
+
+// Two mixers and their effect units, driven alike.
+struct RestRig
+{
+    struct Side
+    {
+        explicit Side (int blockSize) : rig (kStripRate, blockSize), callbacker (65536)
+        {
+            callbacker.stopTimer();
+            colour = std::make_unique<vqxfrm::DjMobileColorFxUnit> (&callbacker, nullptr, 0);
+            beat = std::make_unique<vqxfrm::DjMobileMultiFxUnit> (&callbacker, nullptr, 1);
+        }
+        ~Side()
+        {
+            rig.mixer().detachEffectUnit (colour.get());
+            rig.mixer().detachEffectUnit (beat.get());
+        }
+        vqxfrm::OfflineMixerRig rig;
+        vqxfrm::AudioThreadCallbacker callbacker;
+        std::unique_ptr<vqxfrm::DjMobileColorFxUnit> colour;
+        std::unique_ptr<vqxfrm::DjMobileMultiFxUnit> beat;
+    };
+
+    explicit RestRig (int blockSize) : skipping (blockSize), rendering (blockSize)
+    {
+        for (auto* side : { &skipping, &rendering })
+        {
+            auto& mixer = side->rig.mixer();
+            mixer.setEqualizerMode (3);
+            for (int deck = 0; deck < 2; ++deck)
+            {
+                mixer.setDigitalTrim (deck, 200.0f / 255.0f);
+                mixer.setChannelFader (deck, 0.9f);
+                mixer.setCrossFaderAssign (deck, 2);
+            }
+            mixer.setMasterVolume (818.0f / 1023.0f);
+            mixer.setEffectUnit (side->colour.get(), 0, 0);
+            mixer.setEffectUnit (side->beat.get(), 1, 1);
+        }
+        for (int deck = 0; deck < 2; ++deck)
+            rendering.rig.mixer().getChannelStrip (deck)->setSkipsAtRest (false);
+    }
+
+    Side skipping, rendering;
+};
+
+// The frames of one block.
+struct RestBlock
+{
+    long long start, end;
+    bool holds (long long frame) const noexcept { return start <= frame && frame < end; }
+};
+
+struct RestCase
+{
+    const char* name;
+    // Applied to both sides before each block.
+    std::function<void (RestRig::Side&, const RestBlock&)> beforeBlock;
+};
+
+// 0.5 s of tones, 4 s of silence (the envelopes come to rest about 2.5 s
+// in), 0.5 s of tones, 3 s of silence.
+constexpr long long kToneEnd = 22050, kRestEnd = 198450, kSecondToneEnd = 220500, kRestCaseFrames = 352800;
+
+std::vector<StripSignal> restCaseInputs()
+{
+    const auto tone = testkit::sine (330.0, kStripRate, (size_t) kRestCaseFrames, 0.5);
+    const auto high = testkit::sine (4100.0, kStripRate, (size_t) kRestCaseFrames, 0.25);
+    std::vector<StripSignal> inputs (4, StripSignal ((size_t) kRestCaseFrames, 0.0f));
+    for (long long i = 0; i < kRestCaseFrames; ++i)
+        if (i < kToneEnd || (i >= kRestEnd && i < kSecondToneEnd))
+        {
+            inputs[0][(size_t) i] = tone[(size_t) i];
+            inputs[1][(size_t) i] = high[(size_t) i];
+            inputs[2][(size_t) i] = high[(size_t) i];
+            inputs[3][(size_t) i] = tone[(size_t) i];
+        }
+    return inputs;
+}
+
+} // namespace
+
+TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndEnvelopesBitForBit)
+{
+    const std::vector<RestCase> cases {
+        { "dry strips", [] (RestRig::Side&, const RestBlock&) {} },
+        { "a resonant low-pass ringing into the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              // The knobs reach the effect once it runs.
+              if (block.start == 0)
+                  side.colour->selectEffect (0, 0);
+              if (block.holds (1024))
+              {
+                  side.colour->setParameterRatio (0, 0, 0.1f);
+                  side.colour->setParameterRatio (0, 1, 0.6f);
+              }
+              if (block.holds (2048))
+                  side.colour->turnOn (0);
+          } },
+        { "a low-pass still ringing when the tones come back",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.colour->selectEffect (0, 0);
+              if (block.holds (1024))
+              {
+                  side.colour->setParameterRatio (0, 0, 0.1f);
+                  side.colour->setParameterRatio (0, 1, 1.0f);
+              }
+              if (block.holds (2048))
+                  side.colour->turnOn (0);
+          } },
+        { "the high-pass turned off and on again in the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.colour->selectEffect (0, 0);
+              if (block.holds (1024))
+                  side.colour->setParameterRatio (0, 0, 0.9f);
+              if (block.holds (2048))
+                  side.colour->turnOn (0);
+              if (block.holds (150000))
+                  side.colour->turnOff (0);
+              if (block.holds (170000))
+                  side.colour->turnOn (0);
+          } },
+        { "the colour knobs moved in the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.colour->selectEffect (0, 0);
+              if (block.holds (2048))
+                  side.colour->turnOn (0);
+              if (block.holds (160000))
+                  side.colour->setParameterRatio (0, 0, 0.2f);
+              if (block.holds (180000))
+                  side.colour->setParameterRatio (0, 1, 0.7f);
+          } },
+        { "the filter chosen and switched on in the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.holds (140000))
+                  side.colour->selectEffect (0, 0);
+              if (block.holds (150000))
+                  side.colour->setParameterRatio (0, 0, 0.05f);
+              if (block.holds (160000))
+                  side.colour->turnOn (0);
+          } },
+        { "a beat echo ringing on through the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.beat->selectEffect (1, 0);
+              if (block.holds (2048))
+                  side.beat->turnOn (0);
+              if (block.holds (190000))
+                  side.beat->turnOff (0);
+          } },
+        { "gains, routing and equaliser moved in the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              auto& mixer = side.rig.mixer();
+              if (block.holds (160000))
+                  mixer.setDigitalTrim (0, 253.0f / 255.0f);
+              if (block.holds (163000))
+                  mixer.setChannelFader (1, 0.3f);
+              if (block.holds (166000))
+                  mixer.setCrossFaderAssign (0, 0);
+              if (block.holds (169000))
+                  mixer.setCrossFader (0.2f);
+              if (block.holds (172000))
+                  mixer.setEqualizer (1, 0, 0.1f);
+              if (block.holds (175000))
+                  mixer.setChannelMute (0, true);
+              if (block.holds (185000))
+                  mixer.setChannelMute (0, false);
+              // Ramps still running when the tones come back.
+              if (block.holds (198200))
+                  mixer.setCrossFaderAssign (1, 1);
+              if (block.holds (198300))
+                  mixer.setCrossFader (0.9f);
+              if (block.holds (250000))
+                  mixer.setEqualizerMode (1);
+          } },
+    };
+    const auto inputs = restCaseInputs();
+    // The system's block, and one shorter than the gain ramps.
+    for (const int blockSize : { kStripBlock, 64 })
+        for (const auto& restCase : cases)
+        {
+            SCOPED_TRACE (restCase.name);
+            SCOPED_TRACE (blockSize);
+            RestRig rest (blockSize);
+            auto& skipping = rest.skipping.rig;
+            auto& rendering = rest.rendering.rig;
+            auto a = skipping.makeBlockBuffer(), b = rendering.makeBlockBuffer();
+            const auto bytes = sizeof (float) * (size_t) blockSize;
+            for (long long frame = 0; frame < kRestCaseFrames; frame += blockSize)
+            {
+                for (auto* side : { &rest.skipping, &rest.rendering })
+                    restCase.beforeBlock (*side, { frame, frame + blockSize });
+                for (auto* buffer : { &a, &b })
+                {
+                    buffer->clear();
+                    for (int c = 0; c < (int) inputs.size(); ++c)
+                        buffer->copyFrom (c, 0, inputs[(size_t) c].data() + frame, blockSize);
+                }
+                skipping.processBlock (a);
+                rendering.processBlock (b);
+                for (int c = 0; c < skipping.getNumOutputs(); ++c)
+                    ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), bytes), 0)
+                        << "output " << c << " at frame " << frame;
+                for (int deck = 0; deck < 2; ++deck)
+                {
+                    auto* own = skipping.mixer().getChannelStrip (deck);
+                    auto* reference = rendering.mixer().getChannelStrip (deck);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const float peaks[] = { own->getPeakLevel (c), reference->getPeakLevel (c) };
+                        ASSERT_EQ (std::memcmp (peaks, peaks + 1, sizeof (float)), 0)
+                            << "deck " << deck << " at frame " << frame;
+                    }
+                    for (int e = 0; e < own->envelopes().size(); ++e)
+                    {
+                        const auto& x = own->envelopes().element (e);
+                        const auto& y = reference->envelopes().element (e);
+                        const float levels[] = { x.getLevel(), x.getHeldLevel(), y.getLevel(), y.getHeldLevel() };
+                        ASSERT_EQ (std::memcmp (levels, levels + 2, 2 * sizeof (float)), 0)
+                            << "envelope " << e << " at frame " << frame;
+                    }
+                }
+            }
+            // The rests were skipped, not only compared.
+            EXPECT_GT ((skipping.mixer().getChannelStrip (0)->getBlocksTakenAsSilence()
+                        + skipping.mixer().getChannelStrip (1)->getBlocksTakenAsSilence())
+                           * blockSize,
+                       25600);
+            EXPECT_EQ (rendering.mixer().getChannelStrip (0)->getBlocksTakenAsSilence(), 0);
+        }
 }

@@ -238,6 +238,16 @@ bool GraphNodeRenderer::rendersInOnePiece (int numSamples) noexcept
     return active != nullptr && numSamples > 0 && numSamples <= active->blockSize;
 }
 
+bool GraphNodeRenderer::rendersEveryNodeItself() const noexcept
+{
+    if (active == nullptr)
+        return false;
+    for (const auto& step : active->steps)
+        if (step.processor != nullptr && (step.processor->isSuspended() || (step.node != nullptr && step.node->isBypassed())))
+            return false;
+    return true;
+}
+
 void GraphNodeRenderer::render (juce::AudioBuffer<float>& buffer) noexcept
 {
     takePendingPlan();

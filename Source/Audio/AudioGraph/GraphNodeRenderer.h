@@ -72,6 +72,11 @@ public:
     // piece (audio thread).
     bool rendersInOnePiece (int numSamples) noexcept;
 
+    // True when no node of the plan in use is suspended or bypassed, so
+    // that render would call each node's own process (audio thread, after
+    // rendersInOnePiece).
+    bool rendersEveryNodeItself() const noexcept;
+
     // Nodes in the plan the audio thread renders next (message thread, for
     // tests and diagnostics).
     int getNumPlannedNodes() const noexcept;

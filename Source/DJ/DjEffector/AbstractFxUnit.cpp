@@ -338,6 +338,22 @@ int AbstractFxUnit::process (int position, ChannelSet& channels)
     return runAfterLayers (position, channels);
 }
 
+bool AbstractFxUnit::restsOnSilence (int position) const noexcept
+{
+    for (const auto& layer : layers)
+        if (layer != nullptr && ! layer->restsOnSilence (position))
+            return false;
+    return true;
+}
+
+void AbstractFxUnit::processSilence (int position, ChannelSet& zeros) noexcept
+{
+    // The hooks around the layers pass every block through unchanged here.
+    for (auto& layer : layers)
+        if (layer != nullptr)
+            layer->processSilence (position, zeros);
+}
+
 void AbstractFxUnit::resizeRing (EffectLayerBase& layer) const
 {
     auto* ring = layer.getRingBuffer();

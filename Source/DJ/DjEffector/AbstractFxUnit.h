@@ -91,6 +91,12 @@ public:
     void onFxStateChanged (EffectLayerBase* layer) override;
 
     // What the mixer's insert point uses besides the control interface.
+    // restsOnSilence: process at `position` on a block of +0.0 would leave
+    // it +0.0, every layer resting there (EffectLayerBase::restsOnSilence);
+    // processSilence does what process would do besides, `zeros` being the
+    // block (audio thread).
+    bool restsOnSilence (int position) const noexcept;
+    void processSilence (int position, ChannelSet& zeros) noexcept;
     virtual int getNumEffectLayers() const { return getNumLayers(); }
     virtual void setEffectLayerStripIdentity (int layer, int identity);
 

@@ -314,6 +314,30 @@ int EffectBase::process (float* left, float* right, int numFrames)
     return 0;
 }
 
+bool EffectBase::restsOnSilence() const noexcept
+{
+    if (bufferSize < 1)
+        return true;   // process refuses the block and leaves it as it is
+    if (gain.enabled)
+        return ! gain.pending && gain.state == inactive && gain.targetState == inactive;
+    if (startStopDelayEnabled && (startPending || stopPending))
+        return false;
+    return coreRestsOnSilence();
+}
+
+void EffectBase::takeSilence (int numFrames) noexcept
+{
+    if (bufferSize < 1 || gain.enabled)
+        return;
+    // In the pieces process would hand the core.
+    for (int done = 0; done < numFrames;)
+    {
+        const int piece = std::min (bufferSize, numFrames - done);
+        coreTakeSilence (piece);
+        done += piece;
+    }
+}
+
 void EffectBase::applyGate (SignalGate& gate, int n) noexcept
 {
     if (gate.getState() == SignalGate::State::invalid)

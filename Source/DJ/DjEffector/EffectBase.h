@@ -80,6 +80,16 @@ public:
     // that size; nothing grows on the audio thread.
     virtual int process (float* left, float* right, int numFrames);
 
+    // True when EffectBase::process on a block of +0.0 would leave it +0.0
+    // and change nothing but what takeSilence does: the gain stage inactive
+    // with nothing waiting, or off with no start or stop delay running and
+    // a core that says it rests (coreRestsOnSilence). An effect whose core
+    // does not say so never rests, nor one whose own process replaces the
+    // base's. takeSilence (n) then does that change for n frames of +0.0
+    // (audio thread).
+    bool restsOnSilence() const noexcept;
+    void takeSilence (int numFrames) noexcept;
+
     virtual const char* getName() const { return "EFFECT BASE"; }
     struct Levels
     {
@@ -110,6 +120,11 @@ protected:
     virtual int onTurnOn (float /*offsetMs*/) { return 0; }
     virtual int onTurnOff() { return 0; }
     virtual void updateTransitionTable();
+    // The core's side of restsOnSilence: processCore on a piece of +0.0
+    // would give +0.0 and change only what coreTakeSilence does for the
+    // piece's frames. Off unless the effect proves it.
+    virtual bool coreRestsOnSilence() const noexcept { return false; }
+    virtual void coreTakeSilence (int /*numFrames*/) noexcept {}
 
     void addParameter (Parameter* parameter) { parameters.push_back (parameter); }
 

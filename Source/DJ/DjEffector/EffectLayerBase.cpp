@@ -227,6 +227,47 @@ int EffectLayerBase::process (int position, ChannelSet& channels)
     return 0;
 }
 
+bool EffectLayerBase::restsOnSilence (int position) const noexcept
+{
+    EffectBase* running = getRunningEffect();
+    if (running != nullptr && getSlotPosition (runningSlot.load (std::memory_order_relaxed)) != position
+        && position != kMasterInsertPosition)
+        return true;   // process returns before anything
+    const bool idleLayer = updateState.load (std::memory_order_relaxed) == idle
+                        && slotOf (requestWord.load()) == appliedSlot.load (std::memory_order_relaxed)
+                        && onRequested.load (std::memory_order_relaxed) == onApplied
+                        && runningSlot.load (std::memory_order_relaxed) == appliedSlot.load (std::memory_order_relaxed)
+                        && onReported.load (std::memory_order_relaxed) == onApplied;
+    if (! idleLayer)
+        return false;
+    if (running == nullptr)
+        return true;
+    return (quantizeManager->getEffect() == nullptr || bpmManager == nullptr) && running->restsOnSilence();
+}
+
+void EffectLayerBase::processSilence (int position, ChannelSet& zeros) noexcept
+{
+    if (zeros.channels == nullptr || zeros.numChannels < 2 || zeros.numSamples < 1)
+        return;
+    EffectBase* running = getRunningEffect();
+    if (running == nullptr)
+    {
+        quantizeManager->update();
+        if (position == kMasterInsertPosition || position == kLastStripInsertPosition)
+            writeRing (zeros);
+    }
+    else
+    {
+        const int slotPosition = getSlotPosition (runningSlot.load (std::memory_order_relaxed));
+        if (slotPosition != position && position != kMasterInsertPosition)
+            return;
+        writeRing (zeros);
+        quantizeManager->update();
+        running->takeSilence (zeros.numSamples);
+    }
+    prepareNextEffect();
+}
+
 bool EffectLayerBase::prepareNextEffect() noexcept
 {
     const int applied = appliedSlot.load (std::memory_order_relaxed);

@@ -63,6 +63,18 @@ public:
     EffectLayerBase& operator= (const EffectLayerBase&) = delete;
 
     virtual int process (int position, ChannelSet& channels);
+
+    // True when process at `position` on a block of +0.0 would leave it
+    // +0.0 and take no request: the layer is idle with no selection or
+    // on/off request waiting and nothing left to report, and the effect it
+    // runs there (if any) rests on silence without a quantise grid cutting
+    // it. processSilence then does what process would besides: the ring
+    // written (from `zeros`, the block's +0.0), the quantise manager moved
+    // on, the effect told its silent frames. A request stored after the
+    // check waits for the next block, as one stored just after process
+    // took the requests would (audio thread).
+    bool restsOnSilence (int position) const noexcept;
+    void processSilence (int position, ChannelSet& zeros) noexcept;
     virtual int getNumEffects() const = 0;
     virtual juce::String getEffectName() const = 0;
     virtual int getNumParameters() const = 0;

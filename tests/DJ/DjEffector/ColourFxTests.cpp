@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace vqxfrm;
@@ -292,4 +293,66 @@ TEST (Sweep, ModeSwitchesWhenTheColourLeavesTheCentre)
     EXPECT_NEAR (wet, 1.0f, 1e-6);
     ColorFxSweep::levelsOf (163, dry, wet);
     EXPECT_NEAR (wet, 1.0f, 1e-6);
+}
+
+// A filter told its silent blocks whenever it says it rests gives what one
+// processing every block gives, bit for bit: a resonant tail ringing into
+// the rest, the knobs moved and the band switched off and on over silence,
+// and tones after the rest; in blocks shorter than the glides and longer
+// than the buffer.
+TEST (ColourFilter, SilenceTakenAtRestGivesWhatProcessingItGives)
+{
+    struct Event
+    {
+        long long frame;
+        std::function<void (ColorFxFilterZqm730QRB2&)> apply;
+    };
+    const std::vector<Event> events {
+        { 0, [] (auto& e) { e.setParameter (0, 0.1f); e.setParameter (1, 0.6f); } },
+        { 60000, [] (auto& e) { e.setParameter (0, 0.95f); } },
+        { 70000, [] (auto& e) { e.turnOff(); } },
+        { 80000, [] (auto& e) { e.turnOn (0.0f); } },
+        { 90000, [] (auto& e) { e.setParameter (1, 0.2f); } },
+        { 109900, [] (auto& e) { e.setParameter (0, 0.3f); } },
+        // A glide still running when the tone comes back.
+        { 109950, [] (auto& e) { e.turnOff(); } },
+        { 115000, [] (auto& e) { e.turnOn (0.0f); } },
+    };
+    const auto tone = testkit::sine (220.0, kColourRate, 150000, 0.5);
+    const auto toneAt = [&] (long long i) { return i < 8000 || (i >= 110000 && i < 120000) ? tone[(size_t) i] : 0.0f; };
+    for (const int block : { 64, 256, 700 })
+    {
+        SCOPED_TRACE (block);
+        ColorFxFilterZqm730QRB2 resting (kColourRate, 512), processing (kColourRate, 512);
+        fxtest::DirectRig restingRig (resting), processingRig (processing);
+        int restingBlocks = 0;
+        std::vector<float> l1 ((size_t) block), r1 ((size_t) block), l2 ((size_t) block), r2 ((size_t) block);
+        for (long long frame = 0; frame < 150000; frame += block)
+        {
+            for (const auto& event : events)
+                if (frame <= event.frame && event.frame < frame + block)
+                {
+                    event.apply (resting);
+                    event.apply (processing);
+                }
+            bool silent = true;
+            for (int i = 0; i < block; ++i)
+            {
+                l1[(size_t) i] = l2[(size_t) i] = toneAt (frame + i);
+                r1[(size_t) i] = r2[(size_t) i] = 0.5f * toneAt (frame + i);
+                silent = silent && toneAt (frame + i) == 0.0f;
+            }
+            if (silent && resting.restsOnSilence())
+            {
+                resting.takeSilence (block);
+                ++restingBlocks;
+            }
+            else
+                resting.process (l1.data(), r1.data(), block);
+            processing.process (l2.data(), r2.data(), block);
+            ASSERT_EQ (std::memcmp (l1.data(), l2.data(), sizeof (float) * (size_t) block), 0) << frame;
+            ASSERT_EQ (std::memcmp (r1.data(), r2.data(), sizeof (float) * (size_t) block), 0) << frame;
+        }
+        EXPECT_GT ((long long) restingBlocks * block, 30000);
+    }
 }

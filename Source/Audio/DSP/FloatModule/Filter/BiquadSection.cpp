@@ -106,6 +106,38 @@ void BiquadSection::setLowShelfGain (double gainDb) noexcept
         designFromPrototype (1.0, k * rA * w, A * w2, k * w, w2);
 }
 
+bool BiquadSection::restsOnSilence() const noexcept
+{
+    // With x = +0 and s1 = s2 = +0, y = b0 x + s1 is a zero plus +0, which is
+    // +0 (finite b0); the next s1 is a sum of zeros ending in + s2 = +0, so
+    // +0; the next s2 = b2 x - a2 y is -0 only when b2 x is -0 and a2 y is
+    // +0, that is when b2 has its sign bit set and a2 does not. Outside that
+    // case every sample repeats the first, fused or not, and the flush keeps
+    // +0.
+    return ! coefficientsChanged && isPositiveZero (s1Left) && isPositiveZero (s2Left) && isPositiveZero (s1Right)
+        && isPositiveZero (s2Right) && std::isfinite (b0) && std::isfinite (b1) && std::isfinite (b2)
+        && std::isfinite (a1) && std::isfinite (a2) && ! (std::signbit (b2) && ! std::signbit (a2));
+}
+
+void BiquadSection::takeSilence (int n) noexcept
+{
+    if (n <= 0)
+        return;
+    // The history the loop would leave: the last two inputs and outputs.
+    if (n == 1)
+    {
+        x2Left = x1Left;
+        x2Right = x1Right;
+        y2Left = y1Left;
+        y2Right = y1Right;
+    }
+    else
+    {
+        x2Left = x2Right = y2Left = y2Right = 0.0;
+    }
+    x1Left = x1Right = y1Left = y1Right = 0.0;
+}
+
 template <typename S>
 void BiquadSection::run (const S* inLeft, const S* inRight, S* outLeft, S* outRight, int n) noexcept
 {
@@ -120,31 +152,9 @@ void BiquadSection::run (const S* inLeft, const S* inRight, S* outLeft, S* outRi
     if (n <= 0)
         return;
 
-    // At rest: a run of +0.0 into a section whose state is +0.0 leaves every
-    // output and the state at +0.0, so the loop is skipped. With x = +0 and
-    // s1 = s2 = +0, y = b0 x + s1 is a zero plus +0, which is +0 (finite b0);
-    // the next s1 is a sum of zeros ending in + s2 = +0, so +0; the next s2 =
-    // b2 x - a2 y is -0 only when b2 x is -0 and a2 y is +0, that is when b2
-    // has its sign bit set and a2 does not. Outside that case every sample
-    // repeats the first, fused or not, and the flush below keeps +0.
-    const bool settled = isPositiveZero (s1Left) && isPositiveZero (s2Left) && isPositiveZero (s1Right)
-                      && isPositiveZero (s2Right) && std::isfinite (b0) && std::isfinite (b1) && std::isfinite (b2)
-                      && std::isfinite (a1) && std::isfinite (a2) && ! (std::signbit (b2) && ! std::signbit (a2));
-    if (settled && allPositiveZero (inLeft, n) && allPositiveZero (inRight, n))
+    if (restsOnSilence() && allPositiveZero (inLeft, n) && allPositiveZero (inRight, n))
     {
-        // The history the loop would leave: the last two inputs and outputs.
-        if (n == 1)
-        {
-            x2Left = x1Left;
-            x2Right = x1Right;
-            y2Left = y1Left;
-            y2Right = y1Right;
-        }
-        else
-        {
-            x2Left = x2Right = y2Left = y2Right = 0.0;
-        }
-        x1Left = x1Right = y1Left = y1Right = 0.0;
+        takeSilence (n);
         for (int i = 0; i < n && outLeft != inLeft; ++i)
             outLeft[i] = S {};
         for (int i = 0; i < n && outRight != inRight; ++i)

@@ -48,6 +48,13 @@ struct BiquadSection
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept;
     void processDouble (const double* inLeft, const double* inRight, double* outLeft, double* outRight, int n) noexcept;
 
+    // True when a run of +0.0 would give +0.0 and leave the state at +0.0
+    // (no coefficient change waiting, the state +0.0, the coefficients such
+    // that silence keeps it there); a run then only moves the history, which
+    // takeSilence does for an owner that knows its n samples are +0.0.
+    bool restsOnSilence() const noexcept;
+    void takeSilence (int n) noexcept;
+
 private:
     void designFromPrototype (double c2, double c1, double c0, double d1, double d0) noexcept;
     template <typename S>

@@ -85,6 +85,12 @@ bool EnvelopeGenerator::atRest() const noexcept
     return true;
 }
 
+void EnvelopeGenerator::takeSilence (int n) noexcept
+{
+    for (int pos = 0; pos < n; pos += blockSize)
+        restPiece (std::min (blockSize, n - pos));
+}
+
 void EnvelopeGenerator::restPiece (int n) noexcept
 {
     // As analysePiece on silence: each window that closes stores a zero

@@ -46,6 +46,10 @@ public:
     // Off, every piece is analysed whole (the reference the skip is held to).
     bool atRest() const noexcept;
     void setSkipsAtRest (bool on) noexcept { skipsAtRest = on; }
+    // For an owner that knows its n samples are silent while atRest holds:
+    // what createEnvelope would do with them, without reading them.
+    bool restsOnSilence() const noexcept { return windowSamples > 0 && atRest(); }
+    void takeSilence (int n) noexcept;
 
 private:
     static constexpr int kHistorySize = 24;

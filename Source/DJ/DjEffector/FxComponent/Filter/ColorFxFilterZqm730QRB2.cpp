@@ -237,6 +237,27 @@ int ColorFxFilterZqm730QRB2::getState() const
     return state;
 }
 
+bool ColorFxFilterZqm730QRB2::coreRestsOnSilence() const noexcept
+{
+    // processCore's setValue leaves a step that does not move as it is only
+    // when the knob names the step it stands on.
+    if (colorStep.isMoving() || paramStep.isMoving() || knobStep (colorValue()) != colorStep.getValue()
+        || knobStep (paramValue()) != paramStep.getValue())
+        return false;
+    const auto targets = gainTargets (colorStep.getValue(), bandMode);
+    const auto restsAt = [] (float g, float target) { return g == target && ! std::signbit (g) && std::isfinite (g); };
+    return restsAt (dryGain, targets.dry) && restsAt (lowPassGain, targets.lowPass)
+        && restsAt (highPassGain, targets.highPass) && lowPass.restsOnSilence() && highPass.restsOnSilence();
+}
+
+void ColorFxFilterZqm730QRB2::coreTakeSilence (int n) noexcept
+{
+    lowPass.takeSilence (n);
+    highPass.takeSilence (n);
+    if (fadingOut && gainsAtDry())
+        fadingOut = false;
+}
+
 int ColorFxFilterZqm730QRB2::processCore (float* left, float* right, int n)
 {
     reserveBuffers (n); // never grows here: the buffer size bounds n

@@ -56,6 +56,12 @@ protected:
     int onActivate() override;
     int onTurnOn (float offsetMs) override;
     int onTurnOff() override;
+    // Rests when the knobs stand where the steps stand and neither moves,
+    // the three gains stand at their targets (never below +0.0) and both
+    // sections rest: the sections then give +0.0, the gains keep it +0.0
+    // and nothing but the sections' history moves.
+    bool coreRestsOnSilence() const noexcept override;
+    void coreTakeSilence (int numFrames) noexcept override;
 
 private:
     void reserveBuffers (int frames);
