@@ -225,6 +225,28 @@ void DjMixerUnit::timerCallback (int id)
 
 // ------------------------------------------------------------------ control
 
+void DjMixerUnit::setStripsSkipAtRest (bool on) noexcept
+{
+    for (auto* strip : channelStrips)
+        strip->setSkipsAtRest (on);
+    for (MixerStripGraph* strip : { (MixerStripGraph*) outputStrip, (MixerStripGraph*) samplerStrip,
+                                    (MixerStripGraph*) headphoneBus })
+        if (strip != nullptr)
+            strip->setSkipsAtRest (on);
+}
+
+int DjMixerUnit::getStripBlocksTakenAsSilence() const noexcept
+{
+    int blocks = 0;
+    for (auto* strip : channelStrips)
+        blocks += strip->getBlocksTakenAsSilence();
+    for (const MixerStripGraph* strip : { (const MixerStripGraph*) outputStrip, (const MixerStripGraph*) samplerStrip,
+                                          (const MixerStripGraph*) headphoneBus })
+        if (strip != nullptr)
+            blocks += strip->getBlocksTakenAsSilence();
+    return blocks;
+}
+
 InputChannelGraph* DjMixerUnit::getChannelStrip (int channel) const
 {
     return channel >= 0 && channel < (int) channelStrips.size() ? channelStrips[(size_t) channel] : nullptr;

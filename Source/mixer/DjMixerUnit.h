@@ -140,6 +140,11 @@ public:
     InputChannelGraph* getChannelStrip (int channel) const;
     OutputChannelGraph* getOutputStrip() const noexcept { return outputStrip; }
     SamplerInputChannelGraph* getSamplerStrip() const noexcept { return samplerStrip; }
+    // Every strip's skip of the blocks it rests through (MixerStripGraph::
+    // setSkipsAtRest; on by default). Set it before rendering.
+    void setStripsSkipAtRest (bool on) noexcept;
+    // Blocks the strips skipped so far, summed (for tests and diagnostics).
+    int getStripBlocksTakenAsSilence() const noexcept;
     juce::AudioProcessorGraph& getInnerGraph() noexcept { return *innerGraph; }
 
 private:

@@ -323,11 +323,21 @@ MasterVolume::MasterVolume()
     ramp.setValue (mixercurves::masterGain (512));
 }
 
+float MasterVolume::aimedGain() const noexcept
+{
+    return isEnabled() ? mixercurves::masterGain ((int) position.get()) : 1.0f;
+}
+
 int MasterVolume::process (const MixerBlock& block)
 {
-    aim (ramp, isEnabled() ? mixercurves::masterGain ((int) position.get()) : 1.0f);
+    aim (ramp, aimedGain());
     applyStereo (ramp, block, 0);
     return kDone;
+}
+
+bool MasterVolume::restsOnSilence() const noexcept
+{
+    return restsAt (ramp, aimedGain());
 }
 
 int MasterVolume::setParameter (int index, float value)
@@ -425,15 +435,36 @@ HeadPhoneVolume::HeadPhoneVolume (int decks)
         r.setValue (0.0f);
 }
 
+float HeadPhoneVolume::aimedMasterGain() const noexcept
+{
+    const int m = std::clamp ((int) mix.get(), 0, 255);
+    const float lv = mixercurves::headphoneLevelCurve()[(size_t) std::clamp ((int) level.get(), 0, 255)];
+    return isMasterCue() ? mixercurves::headphoneMixCurve()[(size_t) m] * lv : 0.0f;
+}
+
+float HeadPhoneVolume::aimedDeckGain (int d) const noexcept
+{
+    const int m = std::clamp ((int) mix.get(), 0, 255);
+    const float lv = mixercurves::headphoneLevelCurve()[(size_t) std::clamp ((int) level.get(), 0, 255)];
+    return cue[(size_t) d].get() != 0.0f ? mixercurves::headphoneMixCurve()[(size_t) (255 - m)] * lv : 0.0f;
+}
+
+bool HeadPhoneVolume::restsOnSilence() const noexcept
+{
+    if (! restsAt (masterRamp, aimedMasterGain()))
+        return false;
+    for (int d = 0; d < numDecks; ++d)
+        if (! restsAt (deckRamps[(size_t) d], aimedDeckGain (d)))
+            return false;
+    return true;
+}
+
 int HeadPhoneVolume::process (const MixerBlock& block)
 {
     if (block.numChannels < 2)
         return kDone;
-    const int m = std::clamp ((int) mix.get(), 0, 255);
-    const float lv = mixercurves::headphoneLevelCurve()[(size_t) std::clamp ((int) level.get(), 0, 255)];
-    const auto& mixCurve = mixercurves::headphoneMixCurve();
 
-    aim (masterRamp, isMasterCue() ? mixCurve[(size_t) m] * lv : 0.0f);
+    aim (masterRamp, aimedMasterGain());
     applyStereo (masterRamp, block, 0);
 
     for (int d = 0; d < numDecks; ++d)
@@ -441,7 +472,7 @@ int HeadPhoneVolume::process (const MixerBlock& block)
         if (block.numChannels < 4 + 2 * d)
             break;
         auto& ramp = deckRamps[(size_t) d];
-        aim (ramp, cue[(size_t) d].get() != 0.0f ? mixCurve[(size_t) (255 - m)] * lv : 0.0f);
+        aim (ramp, aimedDeckGain (d));
         applyStereo (ramp, block, 2 + 2 * d);
         float* l = block.channels[2 + 2 * d];
         float* r = block.channels[3 + 2 * d];

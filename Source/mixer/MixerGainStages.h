@@ -166,6 +166,8 @@ class MasterVolume : public AbstractMixerComponent
 public:
     MasterVolume();
     int process (const MixerBlock& block) override;
+    // A steady ramp standing at the gain the block would aim it at.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 1; }
     float getParameter (int index) override;
@@ -177,6 +179,8 @@ public:
     bool isEnabled() const noexcept { return enabled.load (std::memory_order_relaxed); }
 
 private:
+    float aimedGain() const noexcept;
+
     SharedFloat position { 512.0f };
     std::atomic<bool> enabled { true };
     GainRamp ramp { 2.0f };
@@ -192,6 +196,8 @@ class Limitter : public AbstractMixerComponent
 public:
     Limitter();
     int process (const MixerBlock& block) override;
+    // At rest the rider passes silence without moving (atRest).
+    bool restsOnSilence() const noexcept override { return atRest(); }
     int setParameter (int, float) override { return kNotSupported; }
     int getNumParameters() override { return 0; }
     float getParameter (int) override { return -1.0f; }
@@ -232,6 +238,9 @@ class HeadPhoneVolume : public AbstractMixerComponent
 public:
     explicit HeadPhoneVolume (int numDecks);
     int process (const MixerBlock& block) override;
+    // The master and every deck ramp steady at the gains the block would
+    // aim them at: each writes +0.0 and the sums of +0.0 stay +0.0.
+    bool restsOnSilence() const noexcept override;
     int setParameter (int index, float value) override;
     int getNumParameters() override { return 2; }
     float getParameter (int index) override;
@@ -246,6 +255,9 @@ public:
     bool isMasterCue() const noexcept { return masterCue.get() != 0.0f; }
 
 private:
+    float aimedMasterGain() const noexcept;
+    float aimedDeckGain (int deck) const noexcept;
+
     const int numDecks;
     SharedFloat mix { 0.0f };
     SharedFloat level { 127.0f };

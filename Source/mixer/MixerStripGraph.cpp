@@ -22,23 +22,25 @@ void MixerStripGraph::prepareToPlay (double sampleRate, int blockSize)
     renderer.build (*this, blockSize);
 }
 
+bool MixerStripGraph::channelIsSilent (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof (b));
+        bits |= b;
+    }
+    return bits == 0;
+}
+
 bool MixerStripGraph::inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    const int n = buffer.getNumSamples();
     const int inputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
-    std::uint32_t bits = 0;
     for (int c = 0; c < inputs; ++c)
-    {
-        const float* x = buffer.getReadPointer (c);
-        for (int i = 0; i < n; ++i)
-        {
-            std::uint32_t b;
-            std::memcpy (&b, x + i, sizeof (b));
-            bits |= b;
-        }
-    }
-    // +0.0 only, bit for bit: -0.0 through a gain stage stays -0.0.
-    return bits == 0;
+        if (! channelIsSilent (buffer.getReadPointer (c), buffer.getNumSamples()))
+            return false;
+    return true;
 }
 
 void MixerStripGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

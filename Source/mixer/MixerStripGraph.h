@@ -52,6 +52,10 @@ protected:
     // not prove it is always rendered (audio thread).
     virtual bool restsOnSilence() const noexcept { return false; }
     virtual void takeSilence (float* const* /*zeros*/, int /*numSamples*/) noexcept {}
+    // True when every input channel the strip reads holds +0.0 bit for bit
+    // (-0.0 through a gain stage stays -0.0); by default all of them.
+    virtual bool inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
+    static bool channelIsSilent (const float* samples, int numSamples) noexcept;
 
     template <typename C>
     C* addComponent (std::unique_ptr<C> component, int ins, int outs, int identity, NodePtr& node)
@@ -79,8 +83,6 @@ protected:
     NodePtr inputNode, outputNode;
 
 private:
-    bool inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept;
-
     bool wired = true;
     bool skipsAtRest = true;
     std::atomic<int> blocksTakenAsSilence { 0 };

@@ -39,6 +39,33 @@ SamplerInputChannelGraph::SamplerInputChannelGraph (int units) : MixerStripGraph
     }
 }
 
+bool SamplerInputChannelGraph::inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    for (int s = 0; s < numUnits; ++s)
+        for (const int c : { 6 * s, 6 * s + 1 })
+            if (c < buffer.getNumChannels() && ! channelIsSilent (buffer.getReadPointer (c), buffer.getNumSamples()))
+                return false;
+    return true;
+}
+
+bool SamplerInputChannelGraph::restsOnSilence() const noexcept
+{
+    if (! volumeFader->restsOnSilence() || ! cueSendFader->restsOnSilence() || ! outputFader->restsOnSilence()
+        || ! envelopeArray->restsOnSilence())
+        return false;
+    for (const auto* insert : inserts)
+        if (! insert->restsOnSilence())
+            return false;
+    return true;
+}
+
+void SamplerInputChannelGraph::takeSilence (float* const* zeros, int n) noexcept
+{
+    envelopeArray->takeSilence (n);
+    for (auto* insert : inserts)
+        insert->processSilence (zeros, n);
+}
+
 OutputChannelGraph::OutputChannelGraph() : MixerStripGraph (2, 4)
 {
     const int id = kMasterStrip;
@@ -68,6 +95,20 @@ OutputChannelGraph::OutputChannelGraph() : MixerStripGraph (2, 4)
 OutputChannelGraph::~OutputChannelGraph()
 {
     meters.reset();
+}
+
+bool OutputChannelGraph::restsOnSilence() const noexcept
+{
+    return master->restsOnSilence() && limitter->restsOnSilence() && envelopeArray->restsOnSilence()
+        && masterInsert->restsOnSilence();
+}
+
+void OutputChannelGraph::takeSilence (float* const* zeros, int n) noexcept
+{
+    envelopeArray->takeSilence (n);
+    masterInsert->processSilence (zeros, n);
+    meter->takeSilence (n);
+    meters->getDetector()->analyseSilence (2, n);
 }
 
 HeadPhoneManger::HeadPhoneManger (int decks) : MixerStripGraph (2 * decks + 4, 2)

@@ -27,6 +27,14 @@ public:
     FxUnitProcessor& insert (int index) { return *inserts[(size_t) index]; }
     EnvelopeGeneratorArray& envelopes() { return *envelopeArray; }
 
+protected:
+    // The faders steady at their aims, the envelopes at rest and every unit
+    // of the five inserts resting at its position; only the sampler units'
+    // two first channels are read.
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (float* const* zeros, int numSamples) noexcept override;
+    bool inputsAreSilent (const juce::AudioBuffer<float>& buffer) const noexcept override;
+
 private:
     int numUnits;
     std::array<FxUnitProcessor*, 5> inserts {};   // positions 1, 2, 6, 3, 7
@@ -52,6 +60,12 @@ public:
     LevelMeterSourceUnit& meterSource() { return *meters; }
     EnvelopeGeneratorArray& envelopes() { return *envelopeArray; }
 
+protected:
+    // The master volume steady at its aim, the limiter, the envelopes and
+    // the master insert's units at rest.
+    bool restsOnSilence() const noexcept override;
+    void takeSilence (float* const* zeros, int numSamples) noexcept override;
+
 private:
     MasterVolume* master = nullptr;
     EnvelopeGeneratorArray* envelopeArray = nullptr;
@@ -71,6 +85,9 @@ public:
     const juce::String getName() const override { return "HeadPhoneManger"; }
 
     HeadPhoneVolume* volume() { return headphoneVolume; }
+
+protected:
+    bool restsOnSilence() const noexcept override { return headphoneVolume->restsOnSilence(); }
 
 private:
     HeadPhoneVolume* headphoneVolume = nullptr;

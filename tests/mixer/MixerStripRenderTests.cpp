@@ -121,8 +121,7 @@ struct RestRig
             mixer.setEffectUnit (side->colour.get(), 0, 0);
             mixer.setEffectUnit (side->beat.get(), 1, 1);
         }
-        for (int deck = 0; deck < 2; ++deck)
-            rendering.rig.mixer().getChannelStrip (deck)->setSkipsAtRest (false);
+        rendering.rig.mixer().setStripsSkipAtRest (false);
     }
 
     Side skipping, rendering;
@@ -288,6 +287,12 @@ TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndE
                 for (int c = 0; c < skipping.getNumOutputs(); ++c)
                     ASSERT_EQ (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), bytes), 0)
                         << "output " << c << " at frame " << frame;
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float peaks[] = { skipping.mixer().getOutputStrip()->levelMeter().getPeak (c),
+                                            rendering.mixer().getOutputStrip()->levelMeter().getPeak (c) };
+                    ASSERT_EQ (std::memcmp (peaks, peaks + 1, sizeof (float)), 0) << "master at frame " << frame;
+                }
                 for (int deck = 0; deck < 2; ++deck)
                 {
                     auto* own = skipping.mixer().getChannelStrip (deck);
@@ -313,6 +318,12 @@ TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndE
                         + skipping.mixer().getChannelStrip (1)->getBlocksTakenAsSilence())
                            * blockSize,
                        25600);
-            EXPECT_EQ (rendering.mixer().getChannelStrip (0)->getBlocksTakenAsSilence(), 0);
+            // The sampler's, master's and headphone strips too.
+            EXPECT_GT ((skipping.mixer().getStripBlocksTakenAsSilence()
+                        - skipping.mixer().getChannelStrip (0)->getBlocksTakenAsSilence()
+                        - skipping.mixer().getChannelStrip (1)->getBlocksTakenAsSilence())
+                           * blockSize,
+                       3 * 25600);
+            EXPECT_EQ (rendering.mixer().getStripBlocksTakenAsSilence(), 0);
         }
 }
