@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Source/Audio/AudioSource/reader/AbstractReader.h"
+
+#include <juce_core/juce_core.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace decktest
+{
+
+// A track reader over the file its location names without kHeldTrackSuffix
+// whose reads wait while the hold it was opened under stands: a paging
+// source on it keeps its buffering unfinished until the test lets it go, on
+// any machine, however fast the decoder. Readers opened while no hold lives
+// read at once, so one track file serves a deck that buffers freely and,
+// opened again under a hold, a deck that cannot.
+//
+// Threads: the getters on any thread; read on the thread that owns the
+// reader (a paging source's buffering thread).
+constexpr const char* kHeldTrackSuffix = ".held";
+
+class HeldTrackReader : public vqxfrm::AbstractReader
+{
+public:
+    // The state readers opened under one hold wait on; it outlives the hold
+    // that made it, open, so a source still reading after the test cannot
+    // wait for good.
+    class Gate
+    {
+    public:
+        void open();
+        void waitUntilOpen();
+
+    private:
+        std::mutex lock;
+        std::condition_variable opened;
+        bool isOpen = false;
+    };
+
+    bool open (const juce::String& location) override;
+    void close() override;
+    void read (std::int64_t firstFrame, vqxfrm::Float2* destination, std::int32_t frameCount) override;
+    bool isReadable (std::int64_t firstFrame, std::int32_t frameCount) override { return inner->isReadable (firstFrame, frameCount); }
+    std::int32_t getBufferingPercent() override { return inner->getBufferingPercent(); }
+    bool analyze() override { return inner->analyze(); }
+    std::uint32_t getLength() override { return inner->getLength(); }
+    std::int32_t getSamplingRate() override { return inner->getSamplingRate(); }
+    std::int32_t getFileSamplingRate() override { return inner->getFileSamplingRate(); }
+    std::uint16_t getBitsPerSample() override { return inner->getBitsPerSample(); }
+    std::int32_t getBitRate() override { return inner->getBitRate(); }
+    std::uint16_t getNumChannels() override { return inner->getNumChannels(); }
+    void setFileReadCallback (vqxfrm::FileReadCallback* callback) override { inner->setFileReadCallback (callback); }
+
+private:
+    vqxfrm::AbstractReaderPtr inner;
+    std::shared_ptr<Gate> gate;
+};
+
+// The location that opens the track file at `path` through a
+// HeldTrackReader: a copy of the file beside it (commands that load a track
+// check its file exists), named with kHeldTrackSuffix added; empty when the
+// copy fails. The first call registers the readers' factory with the
+// process-wide reader factory. Test thread.
+std::string heldTrackLocation (const std::string& path);
+
+// While it lives, every HeldTrackReader opened waits before its first frame
+// until release() or the hold's end. Test thread; one hold at a time.
+class TrackReaderHold
+{
+public:
+    TrackReaderHold();
+    ~TrackReaderHold();
+    TrackReaderHold (const TrackReaderHold&) = delete;
+    TrackReaderHold& operator= (const TrackReaderHold&) = delete;
+
+    // The readers opened under this hold read from now on; readers opened
+    // later read at once.
+    void release();
+};
+
+} // namespace decktest
