@@ -192,9 +192,11 @@ bool GraphicsEncoder::columnRunOf (const ArrayVertex& a, const ArrayVertex& b, C
 {
     if (a.x != b.x)
         return false;
-    run = {};
+    run.pixel = nullptr;
+    run.next = run.last = 0;
     const int width = pixels->width, height = pixels->height;
-    if (sameColour (a, b))
+    run.shaded = ! sameColour (a, b);
+    if (! run.shaded)
     {
         // What the graphics fills for a solid column line: the one-pixel-wide
         // rectangle, clipped to the drawable, its ends covered in 256ths.
@@ -220,7 +222,6 @@ bool GraphicsEncoder::columnRunOf (const ArrayVertex& a, const ArrayVertex& b, C
     }
 
     // The shaded column line as blendAxisLine draws it.
-    run.shaded = true;
     const float p0 = a.y, p1 = b.y;
     const int across = (int) std::floor (a.x);
     if (across < 0 || across >= width || p0 == p1)
