@@ -29,6 +29,18 @@ bool sameColour (const ArrayVertex& a, const ArrayVertex& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// std::lround of a line's end, without the library call: below 2^23 a
+// float less its truncation is exact, and a half rounds away from zero, as
+// lround rounds it. Larger values and NaN go to lround itself.
+long roundedEnd (float x)
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return std::lround (x);
+    const long whole = (long) x;
+    const float fraction = x - (float) whole;
+    return fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole;
+}
+
 // Colour difference between two vertices as a 4-vector.
 struct Delta
 {
@@ -133,8 +145,8 @@ bool GraphicsEncoder::blendAxisLine (const ArrayVertex& a, const ArrayVertex& b)
     if (across < 0 || across >= limitAcross || p0 == p1)
         return true;
 
-    const int first = std::max (0, (int) std::lround (std::min (p0, p1)));
-    const int last = std::min (limitAlong, (int) std::lround (std::max (p0, p1)));
+    const int first = std::max (0, (int) roundedEnd (std::min (p0, p1)));
+    const int last = std::min (limitAlong, (int) roundedEnd (std::max (p0, p1)));
     const int step = vertical ? pixels->lineStride : pixels->pixelStride;
     auto* target = vertical ? pixels->getPixelPointer (across, first) : pixels->getPixelPointer (first, across);
 
@@ -226,8 +238,8 @@ bool GraphicsEncoder::columnRunOf (const ArrayVertex& a, const ArrayVertex& b, C
     const int across = (int) std::floor (a.x);
     if (across < 0 || across >= width || p0 == p1)
         return true;
-    run.next = std::max (0, (int) std::lround (std::min (p0, p1)));
-    run.last = std::min (height, (int) std::lround (std::max (p0, p1)));
+    run.next = std::max (0, (int) roundedEnd (std::min (p0, p1)));
+    run.last = std::min (height, (int) roundedEnd (std::max (p0, p1)));
     const float span = p1 - p0;
     const float from[4] = { a.r, a.g, a.b, a.a }, to[4] = { b.r, b.g, b.b, b.a };
     const float t0 = ((float) run.next + 0.5f - p0) / span, dt = 1.0f / span;
