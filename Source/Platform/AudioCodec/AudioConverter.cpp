@@ -8,6 +8,10 @@ extern "C"
 #include <libavutil/mem.h>
 }
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -112,6 +116,47 @@ inline std::int16_t floatToInt16 (float x) noexcept
 {
     const float v = std::clamp (x * 32768.0f, -32768.0f, 32767.0f);
     return std::int16_t (v + (v >= 0.0f ? 0.5f : -0.5f));
+}
+
+#if defined(__SSE2__)
+// floatToInt16 of four samples at once, each result sign-extended in its
+// 32-bit lane. The same operations in the same order, so every result is the
+// scalar one: max then min is the clamp (a NaN passes both, as it passes the
+// clamp), the half is chosen by the same comparison, the truncating
+// conversion gives the same 32-bit value, and its low 16 bits are what the
+// scalar conversion keeps.
+inline __m128i floatToInt16Lanes (__m128 x) noexcept
+{
+    const __m128 scaled = _mm_mul_ps (x, _mm_set1_ps (32768.0f));
+    const __m128 v = _mm_min_ps (_mm_set1_ps (32767.0f), _mm_max_ps (_mm_set1_ps (-32768.0f), scaled));
+    const __m128 nonNegative = _mm_cmpge_ps (v, _mm_setzero_ps());
+    const __m128 half = _mm_or_ps (_mm_and_ps (nonNegative, _mm_set1_ps (0.5f)), _mm_andnot_ps (nonNegative, _mm_set1_ps (-0.5f)));
+    const __m128i truncated = _mm_cvttps_epi32 (_mm_add_ps (v, half));
+    return _mm_srai_epi32 (_mm_slli_epi32 (truncated, 16), 16);
+}
+#endif
+
+// Writes `count` frames of two float planes (the same plane twice for a mono
+// source) as interleaved 16-bit stereo, each sample through floatToInt16.
+// The decoders' usual output (planar float) to the readers' block, eight
+// frames a step where the processor has SSE2.
+void planarFloatToInt16Stereo (const float* left, const float* right, std::int16_t* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i l = _mm_packs_epi32 (floatToInt16Lanes (_mm_loadu_ps (left + i)), floatToInt16Lanes (_mm_loadu_ps (left + i + 4)));
+        const __m128i r = _mm_packs_epi32 (floatToInt16Lanes (_mm_loadu_ps (right + i)), floatToInt16Lanes (_mm_loadu_ps (right + i + 4)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 2 * i), _mm_unpacklo_epi16 (l, r));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 2 * i + 8), _mm_unpackhi_epi16 (l, r));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        out[2 * i] = floatToInt16 (left[i]);
+        out[2 * i + 1] = floatToInt16 (right[i]);
+    }
 }
 
 // Reads sample `index` of channel `channel` of a decoded frame as a 32-bit
@@ -394,12 +439,21 @@ struct AudioConverter::Decoder
         const int sampleBytes = av_get_bytes_per_sample (source.format);
 
         bool converted = true;
-        for (int c = 0; c < outChannels && converted; ++c)
+        if (planar && source.format == AV_SAMPLE_FMT_FLTP && outputKind == OutputKind::int16 && outChannels == 2)
         {
-            const int sc = std::min (c, lastSourceChannel);
-            const std::uint8_t* first = source.plane (sc) + size_t (source.position (sc, frameOffset)) * size_t (sampleBytes);
-            converted = convertChannelFast (source.format, first, planar ? 1 : source.channels, outputKind,
-                                            out + size_t (c) * outputBytesPerSample, outChannels, int (count));
+            const auto* left = reinterpret_cast<const float*> (source.plane (0)) + frameOffset;
+            const auto* right = reinterpret_cast<const float*> (source.plane (std::min (1, lastSourceChannel))) + frameOffset;
+            planarFloatToInt16Stereo (left, right, reinterpret_cast<std::int16_t*> (out), int (count));
+        }
+        else
+        {
+            for (int c = 0; c < outChannels && converted; ++c)
+            {
+                const int sc = std::min (c, lastSourceChannel);
+                const std::uint8_t* first = source.plane (sc) + size_t (source.position (sc, frameOffset)) * size_t (sampleBytes);
+                converted = convertChannelFast (source.format, first, planar ? 1 : source.channels, outputKind,
+                                                out + size_t (c) * outputBytesPerSample, outChannels, int (count));
+            }
         }
 
         if (! converted)

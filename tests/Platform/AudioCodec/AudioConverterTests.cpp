@@ -9,8 +9,10 @@ extern "C"
 #include <libavcodec/codec_id.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace platform;
 
@@ -162,6 +164,63 @@ TEST (AudioConverter, AacThroughInputCallbackMatchesDirectDecodeOfSamePackets)
             ASSERT_EQ (AudioConverter::create (converter->getInputDescription(), converter->getOutputDescription(), second), kAudioNoError);
             ASSERT_EQ (second->setDecompressionMagicCookie (e.stream.extraData.data(), std::uint32_t (e.stream.extraData.size())), kAudioNoError);
             expectMatchesReference (decodeAllThroughCallback (*second, e.stream, 700), testkit::decodeDirect (e.stream, e.stream.packets));
+        }
+}
+
+// The 16-bit output is every decoded float sample times 32768, clipped to the
+// 16-bit range and rounded half away from zero, exactly, in mono and stereo
+// and whatever number of frames a call asks for: on a full-scale square wave,
+// whose decoded overshoot clips, and its quiet tail, whose small values meet
+// the rounding.
+TEST (AudioConverter, SixteenBitOutputIsEveryDecodedSampleRoundedAndClipped)
+{
+    const auto expected = [] (float x)
+    {
+        const float v = std::clamp (x * 32768.0f, -32768.0f, 32767.0f);
+        return std::int16_t (v + (v >= 0.0f ? 0.5f : -0.5f));
+    };
+
+    testkit::TemporaryFolder folder;
+    for (const auto& [codec, formatId] : { std::pair<const char*, std::uint32_t> { "aac", kAudioFormatMPEG4AAC },
+                                           std::pair<const char*, std::uint32_t> { "libmp3lame", kAudioFormatMPEGLayer3 } })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << codec << ", " << channels << " channels");
+            testkit::Pcm square;
+            square.channels = channels;
+            const int frames = 44100 / 2;
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    square.samples.push_back (i < frames / 2 ? ((i / (50 + 17 * c)) % 2 == 0 ? 32767 : -32767) : (i % 7) - 3);
+            const auto file = folder.file (juce::String ("square-") + codec + (std::strcmp (codec, "aac") == 0 ? ".m4a" : ".mp3"));
+            ASSERT_TRUE (testkit::encodeWithFfmpeg (square, file, { "-c:a", codec, "-b:a", "128k" }));
+            testkit::DemuxedStream stream;
+            ASSERT_TRUE (testkit::demuxFile (file, stream));
+            const auto reference = testkit::decodeDirect (stream, stream.packets);
+
+            for (std::uint32_t framesPerCall : { 1152u, 701u })
+            {
+                std::unique_ptr<AudioConverter> converter;
+                ASSERT_EQ (AudioConverter::create (compressed (formatId, stream),
+                                                   AudioConverter::makeIntegerPcmDescription (44100, std::uint32_t (channels), 16),
+                                                   converter),
+                           kAudioNoError);
+                if (! stream.extraData.empty())
+                {
+                    ASSERT_EQ (converter->setDecompressionMagicCookie (stream.extraData.data(), std::uint32_t (stream.extraData.size())),
+                               kAudioNoError);
+                }
+                const auto ours = decodeAllThroughCallback (*converter, stream, framesPerCall);
+                ASSERT_EQ (ours.size(), reference.size());
+                int clipped = 0, mismatched = 0;
+                for (std::size_t i = 0; i < ours.size(); ++i)
+                {
+                    clipped += std::abs (reference[i]) > 1.0f ? 1 : 0;
+                    mismatched += ours[i] != expected (reference[i]) ? 1 : 0;
+                }
+                EXPECT_EQ (mismatched, 0);
+                EXPECT_GT (clipped, 0);
+            }
         }
 }
 

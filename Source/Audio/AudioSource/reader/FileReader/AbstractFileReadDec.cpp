@@ -2,6 +2,10 @@
 
 #include "Source/Common/Tools/LogSink.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace vqxfrm
@@ -78,7 +82,28 @@ void AbstractFileReadDec::convertRun (Float2* destination, std::int32_t frames, 
     if (blockSampleBytes == 2)
     {
         const float unit = float (1 << blockSampleShift);
-        for (std::int32_t n = 0; n < frames; ++n, b += step)
+        std::int32_t n = 0;
+#if defined(__SSE2__)
+        if (channels == 2)
+        {
+            // Four interleaved stereo frames a step, each sample as the loop
+            // below computes it: the 16-bit value as a float, times the unit,
+            // times its side's scale. Float2 is two floats, left first, so
+            // the lanes land as the frames do.
+            const __m128 units = _mm_set1_ps (unit);
+            const __m128 scales = _mm_setr_ps (l, r, l, r);
+            auto* out = reinterpret_cast<float*> (destination);
+            for (; n + 4 <= frames; n += 4, b += 4 * step)
+            {
+                const __m128i samples = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b));
+                const __m128i low = _mm_srai_epi32 (_mm_unpacklo_epi16 (samples, samples), 16);
+                const __m128i high = _mm_srai_epi32 (_mm_unpackhi_epi16 (samples, samples), 16);
+                _mm_storeu_ps (out + 2 * n, _mm_mul_ps (_mm_mul_ps (_mm_cvtepi32_ps (low), units), scales));
+                _mm_storeu_ps (out + 2 * n + 4, _mm_mul_ps (_mm_mul_ps (_mm_cvtepi32_ps (high), units), scales));
+            }
+        }
+#endif
+        for (; n < frames; ++n, b += step)
         {
             const auto left = std::int16_t (std::uint16_t (b[0] | (b[1] << 8)));
             const auto right = std::int16_t (std::uint16_t (b[last] | (b[last + 1] << 8)));
