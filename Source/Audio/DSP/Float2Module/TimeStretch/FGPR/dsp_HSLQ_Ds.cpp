@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp
 {
 
@@ -11,8 +15,7 @@ void HSLQ_Ds::reset() noexcept
 {
     tapIndex = HSLQ_Filter::kTaps - 1;
     phase = HSLQ_Filter::kFactor - 1;
-    historyLeft.fill (0.0f);
-    historyRight.fill (0.0f);
+    history.fill (vqxfrm::Float2());
     held = 0;
     dropCount = kInitialDrop;
 }
@@ -38,18 +41,27 @@ void HSLQ_Ds::operate (int n, const vqxfrm::Float2* input, int& lowCount, vqxfrm
 
     for (int m = 0; m < out; ++m)
     {
+#if defined(__SSE2__)
+        // Left and right in the two low lanes: each lane adds the products
+        // in the order of the scalar loop below, so each sum is the same.
+        __m128 sum = _mm_setzero_ps();
+#else
         float left = 0.0f, right = 0.0f;
+#endif
         for (int p = 0; p < factor; ++p)
         {
-            const auto& x = frameAt (m * factor + p);
-            historyLeft[(std::size_t) tapIndex] = x.left;
-            historyRight[(std::size_t) tapIndex] = x.right;
+            history[(std::size_t) tapIndex] = frameAt (m * factor + p);
             // The newest frame meets tap 0 on the last phase of the group.
             for (int j = 0, index = tapIndex; j < HSLQ_Filter::kTapsPerPhase; ++j)
             {
                 const float c = h[(std::size_t) (phase + factor * j)];
-                left += c * historyLeft[(std::size_t) index];
-                right += c * historyRight[(std::size_t) index];
+#if defined(__SSE2__)
+                const __m128 pair = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (&history[(std::size_t) index])));
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (c), pair));
+#else
+                left += c * history[(std::size_t) index].left;
+                right += c * history[(std::size_t) index].right;
+#endif
                 index += factor;
                 if (index >= taps)
                     index -= taps;
@@ -57,8 +69,15 @@ void HSLQ_Ds::operate (int n, const vqxfrm::Float2* input, int& lowCount, vqxfrm
             tapIndex = tapIndex == 0 ? taps - 1 : tapIndex - 1;
             phase = phase == 0 ? factor - 1 : phase - 1;
         }
+#if defined(__SSE2__)
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, sum);
+        outLeft[(std::size_t) m] = lanes[0];
+        outRight[(std::size_t) m] = lanes[1];
+#else
         outLeft[(std::size_t) m] = left;
         outRight[(std::size_t) m] = right;
+#endif
     }
 
     const int kept = out - dropCount;

@@ -32,7 +32,9 @@ public:
 private:
     int tapIndex = HSLQ_Filter::kTaps - 1;
     int phase = HSLQ_Filter::kFactor - 1;
-    std::array<float, HSLQ_Filter::kTaps> historyLeft {}, historyRight {};
+    // The last kTaps input frames, left and right side by side, so that one
+    // tap of both channels is one pair of lanes.
+    std::array<vqxfrm::Float2, HSLQ_Filter::kTaps> history {};
     std::array<float, kMaxOutput> outLeft {}, outRight {};
     int held = 0;
     std::array<vqxfrm::Float2, HSLQ_Filter::kFactor> heldFrames {};
