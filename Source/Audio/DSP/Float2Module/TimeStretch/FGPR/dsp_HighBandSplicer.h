@@ -100,6 +100,10 @@ private:
     int fadeLength;
     std::array<float, 160> ramp {};
     std::array<vqxfrm::Float2, 320> pattern {};
+    // For the search: the pattern and the searched stretch of the high ring
+    // as channel sums, laid out in a line.
+    std::array<float, 320> patternSums {};
+    std::array<float, 1024 + 320> regionSums {};
 
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f;
     int holdCounter = 0;
