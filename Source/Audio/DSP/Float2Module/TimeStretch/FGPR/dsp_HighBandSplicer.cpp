@@ -145,7 +145,7 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
         {
             markers[(std::size_t) highWrite] = 0;
         }
-        highWrite = (highWrite + 1) % kHighRingSize;
+        highWrite = highWrite + 1 == kHighRingSize ? 0 : highWrite + 1;
     }
 }
 
@@ -379,7 +379,7 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
                 firstAppended = lowWrite;
             lowRing[(std::size_t) lowWrite] = segment[i];
             lowRates[(std::size_t) lowWrite] = u;
-            lowWrite = (lowWrite + 1) % kLowRingSize;
+            lowWrite = lowWrite + 1 == kLowRingSize ? 0 : lowWrite + 1;
             ++lowCountHeld;
         }
 
@@ -408,7 +408,7 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
             if (positionsAfter != nullptr)
                 positionsAfter[written] = highInputPosition;
             ++written;
-            lowRead = (lowRead + 1) % kLowRingSize;
+            lowRead = lowRead + 1 == kLowRingSize ? 0 : lowRead + 1;
             --lowCountHeld;
         }
     }
