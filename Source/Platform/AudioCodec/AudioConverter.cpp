@@ -159,6 +159,41 @@ void planarFloatToInt16Stereo (const float* left, const float* right, std::int16
     }
 }
 
+#if defined(__SSE2__)
+// Four samples of a plane through floatToInt16Lanes, each 16-bit result as a
+// float times `scale`: float (floatToInt16 (x)) * scale, lane by lane.
+inline __m128 scaledInt16Lanes (const float* in, __m128 scale) noexcept
+{
+    return _mm_mul_ps (_mm_cvtepi32_ps (floatToInt16Lanes (_mm_loadu_ps (in))), scale);
+}
+#endif
+
+// Writes `count` frames of two float planes as interleaved stereo floats,
+// each sample rounded and clipped to 16 bits by floatToInt16 and the result
+// times its side's scale: the 16-bit block of planarFloatToInt16Stereo and
+// its conversion to scaled floats in one pass, with the same values.
+void planarFloatToScaledStereo (const float* left, const float* right, float* out, int count, float leftScale,
+                                float rightScale) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 l = _mm_set1_ps (leftScale);
+    const __m128 r = _mm_set1_ps (rightScale);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = scaledInt16Lanes (left + i, l);
+        const __m128 b = scaledInt16Lanes (right + i, r);
+        _mm_storeu_ps (out + 2 * i, _mm_unpacklo_ps (a, b));
+        _mm_storeu_ps (out + 2 * i + 4, _mm_unpackhi_ps (a, b));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        out[2 * i] = float (floatToInt16 (left[i])) * leftScale;
+        out[2 * i + 1] = float (floatToInt16 (right[i])) * rightScale;
+    }
+}
+
 // Reads sample `index` of channel `channel` of a decoded frame as a 32-bit
 // full-scale integer (integer sources) or as a float (float sources).
 struct SampleSource
@@ -418,8 +453,9 @@ struct AudioConverter::Decoder
         return result == AVERROR (EAGAIN) ? 0 : -1;
     }
 
-    // Copies up to `maxFrames` held frames to `out`; returns the count.
-    std::uint32_t deliver (std::uint8_t* out, std::uint32_t maxFrames)
+    // Drops what is left of the leading frames from the held frame; returns
+    // how many of its frames remain to deliver.
+    std::uint32_t framesReady() noexcept
     {
         const int available = frame->nb_samples - frameOffset;
         if (framesToDrop > 0)
@@ -428,9 +464,25 @@ struct AudioConverter::Decoder
             framesToDrop -= std::uint32_t (dropped);
             frameOffset += dropped;
         }
+        return std::uint32_t (std::max (frame->nb_samples - frameOffset, 0));
+    }
 
-        const int remaining = frame->nb_samples - frameOffset;
-        const std::uint32_t count = std::min<std::uint32_t> (maxFrames, std::uint32_t (std::max (remaining, 0)));
+    // Marks `count` more frames of the held frame delivered, releasing it
+    // once all are.
+    void consume (std::uint32_t count) noexcept
+    {
+        frameOffset += int (count);
+        if (frameOffset >= frame->nb_samples)
+        {
+            frameHeld = false;
+            av_frame_unref (frame);
+        }
+    }
+
+    // Copies up to `maxFrames` held frames to `out`; returns the count.
+    std::uint32_t deliver (std::uint8_t* out, std::uint32_t maxFrames)
+    {
+        const std::uint32_t count = std::min (maxFrames, framesReady());
 
         const SampleSource source { frame, frame->ch_layout.nb_channels, AVSampleFormat (frame->format) };
         const int outChannels = int (output.channelsPerFrame);
@@ -462,13 +514,89 @@ struct AudioConverter::Decoder
                     writeSample (out + (size_t (i) * size_t (outChannels) + size_t (c)) * outputBytesPerSample, outputKind,
                                  source, std::min (c, lastSourceChannel), frameOffset + int (i));
 
-        frameOffset += int (count);
-        if (frameOffset >= frame->nb_samples)
+        consume (count);
+        return count;
+    }
+
+    // Writes up to `maxFrames` held frames to `out` as stereo floats, each
+    // 16-bit sample that deliver writes as a float times its side's scale (a
+    // mono output's sample on both sides); returns the count. The decoders'
+    // planar float output goes there in one pass; any other source through
+    // deliver's 16-bit block, a stretch at a time.
+    std::uint32_t deliverScaledStereo (float* out, std::uint32_t maxFrames, float leftScale, float rightScale)
+    {
+        const int outChannels = int (output.channelsPerFrame);
+        if (frame->format == AV_SAMPLE_FMT_FLTP)
         {
-            frameHeld = false;
-            av_frame_unref (frame);
+            const std::uint32_t count = std::min (maxFrames, framesReady());
+            const int lastSourceChannel = std::max (frame->ch_layout.nb_channels, 1) - 1;
+            const auto* left = reinterpret_cast<const float*> (frame->extended_data[0]) + frameOffset;
+            const int rightChannel = outChannels == 1 ? 0 : std::min (1, lastSourceChannel);
+            const auto* right = reinterpret_cast<const float*> (frame->extended_data[rightChannel]) + frameOffset;
+            planarFloatToScaledStereo (left, right, out, int (count), leftScale, rightScale);
+            consume (count);
+            return count;
+        }
+
+        constexpr std::uint32_t kStretch = 256;
+        std::int16_t block[kStretch * 2];
+        const std::uint32_t count = deliver (reinterpret_cast<std::uint8_t*> (block), std::min (maxFrames, kStretch));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            out[2 * i] = float (block[size_t (i) * size_t (outChannels)]) * leftScale;
+            out[2 * i + 1] = float (block[size_t (i) * size_t (outChannels) + size_t (outChannels - 1)]) * rightScale;
         }
         return count;
+    }
+
+    // Delivers frames through `deliverTo` (given the frames delivered so far
+    // and the room left; returns how many it wrote) until `wanted` are
+    // delivered, receiving decoded frames and sending the packets that
+    // `inputProc` supplies as needed. Returns the status that ended it;
+    // `produced` is the frames delivered.
+    template <typename DeliverTo>
+    AudioStatus pull (AudioConverter& converter, InputDataProc inputProc, void* userData, std::uint32_t wanted,
+                      std::uint32_t& produced, DeliverTo&& deliverTo)
+    {
+        produced = 0;
+        while (produced < wanted)
+        {
+            if (frameHeld)
+            {
+                produced += deliverTo (produced, wanted - produced);
+                continue;
+            }
+
+            const int received = receive();
+            if (received > 0)
+                continue;
+            if (received < 0)
+                return kAudioCodecBadDataError;
+
+            std::uint32_t packets = 1;
+            InputBuffer buffer;
+            const AudioPacketDescription* description = nullptr;
+            if (const AudioStatus status = inputProc (converter, packets, buffer, &description, userData);
+                status != kAudioNoError || packets == 0)
+                return status;
+            if (packets != 1)
+                return kAudioBadPropertyError;
+
+            const auto* data = static_cast<const std::uint8_t*> (buffer.data);
+            std::uint32_t size = buffer.byteSize;
+            if (description != nullptr)
+            {
+                // The description must lie inside the buffer handed over.
+                if (description->startOffset < 0 || std::uint64_t (description->startOffset) + description->dataByteSize > buffer.byteSize)
+                    return kAudioBadPropertyError;
+                data += description->startOffset;
+                size = description->dataByteSize;
+            }
+
+            if (const AudioStatus status = send (data, size); status != kAudioNoError)
+                return status;
+        }
+        return kAudioNoError;
     }
 };
 
@@ -552,58 +680,38 @@ AudioStatus AudioConverter::fillComplexBuffer (InputDataProc inputProc, void* us
 
     auto* out = static_cast<std::uint8_t*> (output);
     std::uint32_t produced = 0;
-    AudioStatus status = kAudioNoError;
-
-    while (produced < wanted)
-    {
-        if (decoder->frameHeld)
-        {
-            produced += decoder->deliver (out + produced * bytesPerFrame, wanted - produced);
-            continue;
-        }
-
-        const int received = decoder->receive();
-        if (received > 0)
-            continue;
-        if (received < 0)
-        {
-            status = kAudioCodecBadDataError;
-            break;
-        }
-
-        std::uint32_t packets = 1;
-        InputBuffer buffer;
-        const AudioPacketDescription* description = nullptr;
-        status = inputProc (*this, packets, buffer, &description, userData);
-        if (status != kAudioNoError || packets == 0)
-            break;
-        if (packets != 1)
-        {
-            status = kAudioBadPropertyError;
-            break;
-        }
-
-        const auto* data = static_cast<const std::uint8_t*> (buffer.data);
-        std::uint32_t size = buffer.byteSize;
-        if (description != nullptr)
-        {
-            // The description must lie inside the buffer handed over.
-            if (description->startOffset < 0 || std::uint64_t (description->startOffset) + description->dataByteSize > buffer.byteSize)
-            {
-                status = kAudioBadPropertyError;
-                break;
-            }
-            data += description->startOffset;
-            size = description->dataByteSize;
-        }
-
-        status = decoder->send (data, size);
-        if (status != kAudioNoError)
-            break;
-    }
+    const AudioStatus status = decoder->pull (*this, inputProc, userData, wanted, produced,
+                                              [&] (std::uint32_t done, std::uint32_t room)
+                                              { return decoder->deliver (out + done * bytesPerFrame, room); });
 
     ioFrameCount = produced;
     bytesWritten = produced * bytesPerFrame;
+    return status;
+}
+
+AudioStatus AudioConverter::fillComplexBufferAsScaledStereo (InputDataProc inputProc, void* userData,
+                                                             std::uint32_t& ioFrameCount, float* stereoOutput,
+                                                             std::uint32_t frameCapacity, float leftScale,
+                                                             float rightScale)
+{
+    const std::uint32_t wanted = std::min (ioFrameCount, frameCapacity);
+    ioFrameCount = 0;
+
+    if (inputProc == nullptr || stereoOutput == nullptr)
+        return kAudioBadPropertyError;
+    if (decoder->outputKind != OutputKind::int16 || decoder->output.channelsPerFrame > 2)
+        return kAudioFormatUnsupportedError;
+    if (const AudioStatus status = decoder->ensureOpen(); status != kAudioNoError)
+        return status;
+
+    std::uint32_t produced = 0;
+    const AudioStatus status = decoder->pull (*this, inputProc, userData, wanted, produced,
+                                              [&] (std::uint32_t done, std::uint32_t room)
+                                              {
+                                                  return decoder->deliverScaledStereo (stereoOutput + 2 * size_t (done), room,
+                                                                                       leftScale, rightScale);
+                                              });
+    ioFrameCount = produced;
     return status;
 }
 

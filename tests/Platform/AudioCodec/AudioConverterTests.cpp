@@ -91,6 +91,26 @@ std::vector<std::int16_t> decodeAllThroughCallback (AudioConverter& converter, c
     return out;
 }
 
+// As decodeAllThroughCallback, through fillComplexBufferAsScaledStereo:
+// two floats a frame, whatever the stream's channels.
+std::vector<float> decodeAllAsScaledStereo (AudioConverter& converter, const testkit::DemuxedStream& s,
+                                            std::uint32_t framesPerCall, float leftScale, float rightScale)
+{
+    PacketFeed feed { &s.packets, 0, {} };
+    std::vector<float> out;
+    std::vector<float> block (framesPerCall * 2u);
+    for (;;)
+    {
+        std::uint32_t frames = framesPerCall;
+        const auto status = converter.fillComplexBufferAsScaledStereo (&PacketFeed::supply, &feed, frames, block.data(),
+                                                                       framesPerCall, leftScale, rightScale);
+        out.insert (out.end(), block.begin(), block.begin() + frames * 2u);
+        if (status != kAudioNoError || frames == 0)
+            break;
+    }
+    return out;
+}
+
 void expectMatchesReference (const std::vector<std::int16_t>& ours, const std::vector<float>& reference)
 {
     ASSERT_EQ (ours.size(), reference.size());
@@ -220,6 +240,72 @@ TEST (AudioConverter, SixteenBitOutputIsEveryDecodedSampleRoundedAndClipped)
                 }
                 EXPECT_EQ (mismatched, 0);
                 EXPECT_GT (clipped, 0);
+            }
+        }
+}
+
+// The scaled stereo output is, bit for bit, each 16-bit sample of the plain
+// output as a float times its side's scale, a mono stream's sample on both
+// sides: on the same clipping square wave and quiet tail, in mono and
+// stereo, with calls that end inside a decoded frame and on odd frame counts.
+TEST (AudioConverter, ScaledStereoOutputIsEverySixteenBitSampleTimesItsSideScale)
+{
+    const float leftScale = 1.0f / 32768.0f;
+    const float rightScale = 0.7f / 32768.0f;
+
+    testkit::TemporaryFolder folder;
+    for (const auto& [codec, formatId] : { std::pair<const char*, std::uint32_t> { "aac", kAudioFormatMPEG4AAC },
+                                           std::pair<const char*, std::uint32_t> { "libmp3lame", kAudioFormatMPEGLayer3 } })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << codec << ", " << channels << " channels");
+            testkit::Pcm square;
+            square.channels = channels;
+            const int frames = 44100 / 2;
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    square.samples.push_back (i < frames / 2 ? ((i / (50 + 17 * c)) % 2 == 0 ? 32767 : -32767) : (i % 7) - 3);
+            const auto file = folder.file (juce::String ("scaled-") + codec + (std::strcmp (codec, "aac") == 0 ? ".m4a" : ".mp3"));
+            ASSERT_TRUE (testkit::encodeWithFfmpeg (square, file, { "-c:a", codec, "-b:a", "128k" }));
+            testkit::DemuxedStream stream;
+            ASSERT_TRUE (testkit::demuxFile (file, stream));
+
+            const auto makeConverter = [&] (std::unique_ptr<AudioConverter>& converter)
+            {
+                ASSERT_EQ (AudioConverter::create (compressed (formatId, stream),
+                                                   AudioConverter::makeIntegerPcmDescription (44100, std::uint32_t (channels), 16),
+                                                   converter),
+                           kAudioNoError);
+                if (! stream.extraData.empty())
+                {
+                    ASSERT_EQ (converter->setDecompressionMagicCookie (stream.extraData.data(), std::uint32_t (stream.extraData.size())),
+                               kAudioNoError);
+                }
+            };
+
+            std::unique_ptr<AudioConverter> plain;
+            makeConverter (plain);
+            ASSERT_NE (plain, nullptr);
+            const auto sixteen = decodeAllThroughCallback (*plain, stream, 1152);
+            ASSERT_FALSE (sixteen.empty());
+
+            for (std::uint32_t framesPerCall : { 1152u, 701u, 3u })
+            {
+                SCOPED_TRACE (testing::Message() << framesPerCall << " frames a call");
+                std::unique_ptr<AudioConverter> scaled;
+                makeConverter (scaled);
+                ASSERT_NE (scaled, nullptr);
+                const auto ours = decodeAllAsScaledStereo (*scaled, stream, framesPerCall, leftScale, rightScale);
+                ASSERT_EQ (ours.size(), sixteen.size() / std::size_t (channels) * 2u);
+                int mismatched = 0;
+                for (std::size_t n = 0; n < ours.size() / 2; ++n)
+                {
+                    const float left = float (sixteen[n * std::size_t (channels)]) * leftScale;
+                    const float right = float (sixteen[n * std::size_t (channels) + std::size_t (channels - 1)]) * rightScale;
+                    mismatched += std::memcmp (&ours[2 * n], &left, sizeof (float)) != 0 ? 1 : 0;
+                    mismatched += std::memcmp (&ours[2 * n + 1], &right, sizeof (float)) != 0 ? 1 : 0;
+                }
+                EXPECT_EQ (mismatched, 0);
             }
         }
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 namespace vqxfrm
 {
@@ -26,10 +27,12 @@ bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& conv
     for (auto i = std::size_t (std::max (first, 0)); i < packetTable.size(); ++i)
     {
         const auto& entry = packetTable[i];
+        // The 16-bit samples at unit scale (no shift), times the reader's
+        // scale: what convertRun would make of the 16-bit block.
         std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
-        std::uint32_t written = 0;
-        const auto status = converter.fillComplexBuffer (inputProc, inputState, frames, decodedBlock.data(),
-                                                         std::uint32_t (decodedBlock.size()), written);
+        const auto status = converter.fillComplexBufferAsScaledStereo (
+            inputProc, inputState, frames, reinterpret_cast<float*> (scaledBlock.data()),
+            std::uint32_t (scaledBlock.size()), scale.left, scale.right);
         if (status != platform::kAudioNoError || frames == 0)
             break;
         if (std::int64_t (i) < currentPacket)
@@ -37,7 +40,7 @@ bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& conv
 
         currentPacket = std::int32_t (i) + 1;
         sampleCursor = (frame - entry.firstFrame) * channels;
-        blockFill = std::int32_t (written / 2);
+        blockFill = std::int32_t (frames) * channels;
         break;
     }
     return blockFill > 0;
@@ -73,6 +76,14 @@ std::int32_t AbstractFileReadDec::sampleAtByte (std::int64_t byteOffset) const n
 
 void AbstractFileReadDec::convertRun (Float2* destination, std::int32_t frames, int channels) noexcept
 {
+    if (! scaledBlock.empty())
+    {
+        std::memcpy (static_cast<void*> (destination), scaledBlock.data() + sampleCursor / channels,
+                     size_t (frames) * sizeof (Float2));
+        sampleCursor += std::int64_t (frames) * channels;
+        return;
+    }
+
     const std::uint8_t* b = decodedBlock.data() + sampleCursor * blockSampleBytes;
     const std::int64_t step = std::int64_t (channels) * blockSampleBytes;
     const std::int64_t last = std::int64_t (channels - 1) * blockSampleBytes;
