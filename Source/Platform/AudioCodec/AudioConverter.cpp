@@ -3,6 +3,7 @@
 extern "C"
 {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
@@ -28,6 +29,9 @@ constexpr int kMaxChannels = 8;
 // Larger compressed packets than this are refused before they reach the
 // decoder (the largest MPEG, AAC and ALAC packets are far below it).
 constexpr std::uint32_t kMaxPacketBytes = 1u << 20;
+// The packet store's size, room for any MPEG or AAC packet and most ALAC ones
+// with their padding, so that it is taken once.
+constexpr std::size_t kPacketStoreBytes = 16384;
 
 void quietLibraryLog()
 {
@@ -362,7 +366,11 @@ struct AudioConverter::Decoder
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::vector<std::uint8_t> packetBuffer;
+    // The packet handed to the decoder, with its padding, in a reference-
+    // counted buffer: the library keeps a reference to a packet it is given
+    // instead of copying it, as it copies one that has none. Reused while no
+    // one else holds a reference to it.
+    AVBufferRef* packetStore = nullptr;
 
     bool frameHeld = false;      // `frame` holds decoded frames not yet delivered
     int frameOffset = 0;         // frames of `frame` already delivered or dropped
@@ -374,6 +382,7 @@ struct AudioConverter::Decoder
         closeContext();
         av_frame_free (&frame);
         av_packet_free (&packet);
+        av_buffer_unref (&packetStore);
     }
 
     void closeContext()
@@ -427,13 +436,24 @@ struct AudioConverter::Decoder
             return kAudioCodecBadDataError;
 
         // The decoder may read a little past the end of a packet: the padding
-        // must be there and zeroed.
-        packetBuffer.resize (size + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::memcpy (packetBuffer.data(), data, size);
-        std::memset (packetBuffer.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        // must be there and zeroed. A store the decoder still holds (a packet
+        // it has not used up) is left to it and a new one taken.
+        const std::size_t needed = std::size_t (size) + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (packetStore == nullptr || std::size_t (packetStore->size) < needed || av_buffer_is_writable (packetStore) == 0)
+        {
+            av_buffer_unref (&packetStore);
+            packetStore = av_buffer_alloc (std::max<std::size_t> (needed, kPacketStoreBytes));
+            if (packetStore == nullptr)
+                return kAudioCodecUnspecifiedError;
+        }
+        std::memcpy (packetStore->data, data, size);
+        std::memset (packetStore->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
 
         av_packet_unref (packet);
-        packet->data = packetBuffer.data();
+        packet->buf = av_buffer_ref (packetStore);
+        if (packet->buf == nullptr)
+            return kAudioCodecUnspecifiedError;
+        packet->data = packetStore->data;
         packet->size = int (size);
         const int result = avcodec_send_packet (context, packet);
         av_packet_unref (packet);
