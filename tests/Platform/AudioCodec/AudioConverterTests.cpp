@@ -254,8 +254,17 @@ TEST (AudioConverter, ScaledStereoOutputIsEverySixteenBitSampleTimesItsSideScale
     const float rightScale = 0.7f / 32768.0f;
 
     testkit::TemporaryFolder folder;
-    for (const auto& [codec, formatId] : { std::pair<const char*, std::uint32_t> { "aac", kAudioFormatMPEG4AAC },
-                                           std::pair<const char*, std::uint32_t> { "libmp3lame", kAudioFormatMPEGLayer3 } })
+    struct Case
+    {
+        const char* codec;
+        std::uint32_t formatId;
+        const char* extension;
+    };
+    // AAC and MP3 decode to planar floats; MPEG layer II to planar 16-bit
+    // integers, which take the other way.
+    for (const auto& [codec, formatId, extension] : { Case { "aac", kAudioFormatMPEG4AAC, ".m4a" },
+                                                      Case { "libmp3lame", kAudioFormatMPEGLayer3, ".mp3" },
+                                                      Case { "mp2", kAudioFormatMPEGLayer2, ".mp2" } })
         for (int channels : { 1, 2 })
         {
             SCOPED_TRACE (testing::Message() << codec << ", " << channels << " channels");
@@ -265,7 +274,7 @@ TEST (AudioConverter, ScaledStereoOutputIsEverySixteenBitSampleTimesItsSideScale
             for (int i = 0; i < frames; ++i)
                 for (int c = 0; c < channels; ++c)
                     square.samples.push_back (i < frames / 2 ? ((i / (50 + 17 * c)) % 2 == 0 ? 32767 : -32767) : (i % 7) - 3);
-            const auto file = folder.file (juce::String ("scaled-") + codec + (std::strcmp (codec, "aac") == 0 ? ".m4a" : ".mp3"));
+            const auto file = folder.file (juce::String ("scaled-") + codec + extension);
             ASSERT_TRUE (testkit::encodeWithFfmpeg (square, file, { "-c:a", codec, "-b:a", "128k" }));
             testkit::DemuxedStream stream;
             ASSERT_TRUE (testkit::demuxFile (file, stream));
