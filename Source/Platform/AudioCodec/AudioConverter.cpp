@@ -124,17 +124,17 @@ inline std::int16_t floatToInt16 (float x) noexcept
 
 #if defined(__SSE2__)
 // floatToInt16 of four samples at once, each result sign-extended in its
-// 32-bit lane. The same operations in the same order, so every result is the
-// scalar one: max then min is the clamp (a NaN passes both, as it passes the
-// clamp), the half is chosen by the same comparison, the truncating
+// 32-bit lane. Every result is the scalar one: max then min is the clamp (a
+// NaN passes both, as it passes the clamp); the half takes the sign bit of
+// the clamped value, which is the scalar comparison's choice for every value
+// but -0, whose sum with either half truncates to the same 0; the truncating
 // conversion gives the same 32-bit value, and its low 16 bits are what the
 // scalar conversion keeps.
 inline __m128i floatToInt16Lanes (__m128 x) noexcept
 {
     const __m128 scaled = _mm_mul_ps (x, _mm_set1_ps (32768.0f));
     const __m128 v = _mm_min_ps (_mm_set1_ps (32767.0f), _mm_max_ps (_mm_set1_ps (-32768.0f), scaled));
-    const __m128 nonNegative = _mm_cmpge_ps (v, _mm_setzero_ps());
-    const __m128 half = _mm_or_ps (_mm_and_ps (nonNegative, _mm_set1_ps (0.5f)), _mm_andnot_ps (nonNegative, _mm_set1_ps (-0.5f)));
+    const __m128 half = _mm_or_ps (_mm_and_ps (v, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.5f));
     const __m128i truncated = _mm_cvttps_epi32 (_mm_add_ps (v, half));
     return _mm_srai_epi32 (_mm_slli_epi32 (truncated, 16), 16);
 }
