@@ -48,23 +48,15 @@ void HeldTrackReader::Gate::waitUntilOpen()
 
 bool HeldTrackReader::open (const juce::String& location)
 {
-    const auto file = location.dropLastCharacters (static_cast<int> (std::strlen (kHeldTrackSuffix)));
-    inner = vqxfrm::AudioReaderFactory::getInstance().createReaderFor (file);
     gate = gateOfStandingHold();
-    return inner.get() != nullptr;
-}
-
-void HeldTrackReader::close()
-{
-    if (inner.get() != nullptr)
-        inner->close();
+    return ForwardingTrackReader::open (location);
 }
 
 void HeldTrackReader::read (std::int64_t firstFrame, vqxfrm::Float2* destination, std::int32_t frameCount)
 {
     if (gate != nullptr)
         gate->waitUntilOpen();
-    inner->read (firstFrame, destination, frameCount);
+    ForwardingTrackReader::read (firstFrame, destination, frameCount);
 }
 
 std::string heldTrackLocation (const std::string& path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/Audio/AudioSource/reader/AbstractReader.h"
+#include "ForwardingTrackReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,7 +23,7 @@ namespace decktest
 // reader (a paging source's buffering thread).
 constexpr const char* kHeldTrackSuffix = ".held";
 
-class HeldTrackReader : public vqxfrm::AbstractReader
+class HeldTrackReader : public ForwardingTrackReader
 {
 public:
     // The state readers opened under one hold wait on; it outlives the hold
@@ -41,22 +41,12 @@ public:
         bool isOpen = false;
     };
 
+    HeldTrackReader() : ForwardingTrackReader (kHeldTrackSuffix) {}
+
     bool open (const juce::String& location) override;
-    void close() override;
     void read (std::int64_t firstFrame, vqxfrm::Float2* destination, std::int32_t frameCount) override;
-    bool isReadable (std::int64_t firstFrame, std::int32_t frameCount) override { return inner->isReadable (firstFrame, frameCount); }
-    std::int32_t getBufferingPercent() override { return inner->getBufferingPercent(); }
-    bool analyze() override { return inner->analyze(); }
-    std::uint32_t getLength() override { return inner->getLength(); }
-    std::int32_t getSamplingRate() override { return inner->getSamplingRate(); }
-    std::int32_t getFileSamplingRate() override { return inner->getFileSamplingRate(); }
-    std::uint16_t getBitsPerSample() override { return inner->getBitsPerSample(); }
-    std::int32_t getBitRate() override { return inner->getBitRate(); }
-    std::uint16_t getNumChannels() override { return inner->getNumChannels(); }
-    void setFileReadCallback (vqxfrm::FileReadCallback* callback) override { inner->setFileReadCallback (callback); }
 
 private:
-    vqxfrm::AbstractReaderPtr inner;
     std::shared_ptr<Gate> gate;
 };
 
