@@ -279,9 +279,11 @@ TEST (AudioConverter, ScaledStereoOutputIsEverySixteenBitSampleTimesItsSideScale
             testkit::DemuxedStream stream;
             ASSERT_TRUE (testkit::demuxFile (file, stream));
 
-            const auto makeConverter = [&] (std::unique_ptr<AudioConverter>& converter)
+            // The format is copied into the lambda: clang does not capture a
+            // structured binding.
+            const auto makeConverter = [&, format = formatId] (std::unique_ptr<AudioConverter>& converter)
             {
-                ASSERT_EQ (AudioConverter::create (compressed (formatId, stream),
+                ASSERT_EQ (AudioConverter::create (compressed (format, stream),
                                                    AudioConverter::makeIntegerPcmDescription (44100, std::uint32_t (channels), 16),
                                                    converter),
                            kAudioNoError);
