@@ -259,6 +259,42 @@ TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndE
               if (block.holds (250000))
                   mixer.setEqualizerMode (1);
           } },
+        { "the limiter recovering into the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              // +48 dB of trim and the master at its top take the tones far
+              // past the rider's ceiling: its gain (about 0.005) is still
+              // coming back up after the envelopes have come to rest, so
+              // the master strip must keep rendering until it is at unity.
+              auto& mixer = side.rig.mixer();
+              if (block.start == 0)
+              {
+                  mixer.setDigitalTrimGain (48.0f);
+                  mixer.setMasterVolume (1.0f);
+              }
+          } },
+        { "headphone cues, mix and level moved in the rest",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              // Each deck's cue moves alone, with nothing after it that
+              // would aim the bus's ramps before the tones come back.
+              auto& mixer = side.rig.mixer();
+              if (block.start == 0)
+                  mixer.setHeadphoneCue (0, true);
+              if (block.holds (150000))
+                  mixer.setRateHeadphoneCueMix (0.2f);
+              if (block.holds (160000))
+                  mixer.setHeadphoneMasterCue (true);
+              if (block.holds (170000))
+                  mixer.setHeadphoneCueLevel (0.3f);
+              if (block.holds (180000))
+                  mixer.setHeadphoneCue (1, true);
+              // A ramp still running when the tones come back.
+              if (block.holds (198300))
+                  mixer.setHeadphoneCue (0, false);
+              if (block.holds (250000))
+                  mixer.setRateHeadphoneCueMix (0.8f);
+              if (block.holds (260000))
+                  mixer.setHeadphoneMasterCue (false);
+          } },
     };
     const auto inputs = restCaseInputs();
     // The system's block, and one shorter than the gain ramps.
