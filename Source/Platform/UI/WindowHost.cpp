@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <tuple>
 #include <utility>
 
 namespace ui
@@ -26,7 +27,7 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
         // Every change to what a view draws asks for its area (the views'
         // setters and drawn fields do), so the rest of the frame stands.
-        for (const auto& area : std::exchange (pendingArea, {}))
+        for (const auto& area : joinedAreas (std::exchange (pendingAreas, {})))
         {
             paintAsked = true;
             repaint (area);
@@ -75,9 +76,75 @@ void WindowHost::requestPaint (Rect area)
         repaint();
         return;
     }
-    pendingArea.add (pixels);
-    if (pendingArea.getNumRectangles() > 32)
-        pendingArea = juce::RectangleList<int> (pendingArea.getBounds());
+    if (! pixels.isEmpty())
+        pendingAreas.push_back (pixels);
+}
+
+juce::RectangleList<int> WindowHost::joinedAreas (std::vector<juce::Rectangle<int>> areas)
+{
+    juce::RectangleList<int> joined;
+    if (areas.empty())
+        return joined;
+    const auto byTop = [] (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) {
+        return std::tuple (a.getY(), a.getX(), a.getBottom(), a.getRight()) < std::tuple (b.getY(), b.getX(), b.getBottom(), b.getRight());
+    };
+    std::sort (areas.begin(), areas.end(), byTop);
+    areas.erase (std::unique (areas.begin(), areas.end()), areas.end());
+    std::vector<int> edges;
+    edges.reserve (areas.size() * 2);
+    for (const auto& a : areas)
+    {
+        edges.push_back (a.getY());
+        edges.push_back (a.getBottom());
+    }
+    std::sort (edges.begin(), edges.end());
+    edges.erase (std::unique (edges.begin(), edges.end()), edges.end());
+
+    // Row by row of edges: the columns the areas over those rows cover,
+    // each run kept open while the rows below have the same runs.
+    std::vector<juce::Rectangle<int>> active, open;
+    std::vector<std::pair<int, int>> runs, openRuns;
+    std::size_t next = 0;
+    const auto close = [&] {
+        for (const auto& r : open)
+            joined.addWithoutMerging (r);
+        open.clear();
+        openRuns.clear();
+    };
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e)
+    {
+        const int top = edges[e], bottom = edges[e + 1];
+        active.erase (std::remove_if (active.begin(), active.end(), [top] (const auto& a) { return a.getBottom() <= top; }), active.end());
+        while (next < areas.size() && areas[next].getY() <= top)
+            active.push_back (areas[next++]);
+        runs.clear();
+        for (const auto& a : active)
+            runs.emplace_back (a.getX(), a.getRight());
+        std::sort (runs.begin(), runs.end());
+        std::size_t kept = 0;
+        for (const auto& run : runs)
+        {
+            if (kept > 0 && run.first <= runs[kept - 1].second)
+                runs[kept - 1].second = std::max (runs[kept - 1].second, run.second);
+            else
+                runs[kept++] = run;
+        }
+        runs.resize (kept);
+        if (runs == openRuns && ! open.empty() && open.front().getBottom() == top)
+        {
+            for (auto& r : open)
+                r.setBottom (bottom);
+            continue;
+        }
+        close();
+        for (const auto& [left, right] : runs)
+            open.push_back ({ left, top, right - left, bottom - top });
+        openRuns = runs;
+    }
+    close();
+    if (joined.getNumRectangles() > kMostPaintedAreas)
+        return juce::RectangleList<int> (joined.getBounds());
+    return joined;
 }
 
 void WindowHost::broughtToFront() { requestPaint (window->getBounds()); }

@@ -12,6 +12,7 @@
 #include "Source/screens/shell/SizeCompatibility.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ui/RepaintAudit.h"
 #include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -228,5 +229,61 @@ TEST (JogbView, TheMarkerKeepsItsRotationAcrossItsLooks)
         const double side = device == 1 ? 350.0 : 336.0;
         for (auto* art : { &w.view->CoverArtJog_, &w.view->MonoCoverArtJog_ })
             EXPECT_EQ ((*art)[1]->image->size(), (ui::Size { side, side })) << device;
+    }
+}
+
+// A turning wheel asks for what its turn changes: each frame of a table of
+// turns, beat pulses (scaled while they turn) and marker swaps, the repaint
+// audit finds every changed pixel inside the areas asked for; and once the
+// rings have been drawn turned, a turn of the rings alone asks for their
+// sides, band by band, far less than the square they turn in (a marker
+// swapped in asks for its square until it has been drawn turned).
+TEST (JogbView, ATurnAsksForEveryPixelItChangesAndLessThanTheRingsSquare)
+{
+    Wheels w;
+    ASSERT_NE (w.view, nullptr);
+    testkit::RepaintAudit audit (w.window);
+    const auto side = w.view->JogOuterRing_[1]->getFrame().getWidth();
+    const auto askedPixels = [&audit] {
+        std::int64_t pixels = 0;
+        for (const auto& r : audit.askedAtLastCheck())
+            pixels += (std::int64_t) r.getWidth() * r.getHeight();
+        return pixels;
+    };
+    struct Step
+    {
+        double radians;
+        enum { turn, pulse, scratch, release } kind;
+    };
+    // Settled on the first turned paint: the outline the sides are read from.
+    w.view->showRotation (1, 0.1);
+    audit.check();
+    w.view->showRotation (1, 0.2);
+    audit.check();
+    auto previous = Step::turn;
+    for (const auto step : { Step { 0.3, Step::turn }, Step { 1.25, Step::turn }, Step { 0.785, Step::turn }, Step { -2.0, Step::turn },
+                             Step { 3.1, Step::turn }, Step { 0.5, Step::pulse }, Step { 0.6, Step::turn }, Step { 0.9, Step::scratch },
+                             Step { 1.4, Step::turn }, Step { 2.2, Step::release }, Step { 2.3, Step::turn } })
+    {
+        if (step.kind == Step::pulse)
+            w.view->pulse (1, 0.95, 0.98);
+        if (step.kind == Step::scratch || step.kind == Step::release)
+            w.view->setRingMarker (1, step.kind == Step::scratch);
+        w.view->showRotation (1, step.radians);
+        EXPECT_TRUE (audit.check().isEmpty()) << step.radians << ": " << audit.differingPixels() << " pixels not asked for";
+        // A turn after a turn: the marker swapped in has been drawn turned
+        // too, and where the rings were is known by their sides as well.
+        if (step.kind == Step::turn && previous == Step::turn)
+        {
+            EXPECT_LT ((double) askedPixels(), 0.5 * side * side) << step.radians;
+        }
+        previous = step.kind;
+        // The pulse's frames, turning on.
+        for (int frame = 1; step.kind == Step::pulse && frame <= 40; ++frame)
+        {
+            ui::Clock::shared().advance (kFrame);
+            w.view->showRotation (1, step.radians + 0.02 * frame);
+            EXPECT_TRUE (audit.check().isEmpty()) << step.radians << " pulse frame " << frame;
+        }
     }
 }
