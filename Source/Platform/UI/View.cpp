@@ -613,9 +613,11 @@ void View::clipToDrawnArea (juce::Graphics& g) const
     // taken out of a path's edge table rectangle by rectangle outside them,
     // every row of each again; as a path of whole pixels it is an edge table
     // itself, intersected with the fill's once a row, its levels full inside
-    // and none outside. Only while the path's right edge lies within the
-    // clip's bounds: one on their right edge ends a sub-pixel short.
-    // The rectangle first: the edge table's bounds are then the reach's.
+    // and none outside. The rectangle first, so that table is the reach's
+    // size. The path's right edge then ends a sub-pixel short in the reach's
+    // last column, a pixel clear of the drawing, where it changes nothing;
+    // not where the clip was narrower than the reach, as the drawing may
+    // run on into the clip's last column.
     g.reduceClipRegion (reach);
     if (after.getRight() < before.getRight())
     {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <tuple>
 #include <utility>
@@ -100,16 +101,25 @@ juce::RectangleList<int> WindowHost::joinedAreas (std::vector<juce::Rectangle<in
     std::sort (edges.begin(), edges.end());
     edges.erase (std::unique (edges.begin(), edges.end()), edges.end());
 
-    // Row by row of edges: the columns the areas over those rows cover,
-    // each run kept open while the rows below have the same runs.
-    std::vector<juce::Rectangle<int>> active, open;
-    std::vector<std::pair<int, int>> runs, openRuns;
+    // Row by row of edges: the columns the areas over those rows cover.
+    // Each run stays open over the rows below while they have as many runs
+    // and each one's rectangle, widened to hold them, paints at most a
+    // quarter more than the runs themselves: a ring's sides, moving a few
+    // pixels a band, are a few tall rectangles rather than one a band (each
+    // rectangle costs the peer a blit and its completion event).
+    struct Open
+    {
+        juce::Rectangle<int> area;
+        std::int64_t covered = 0; // pixels of the runs it holds
+    };
+    std::vector<juce::Rectangle<int>> active;
+    std::vector<Open> open, widened;
+    std::vector<std::pair<int, int>> runs;
     std::size_t next = 0;
     const auto close = [&] {
-        for (const auto& r : open)
-            joined.addWithoutMerging (r);
+        for (const auto& o : open)
+            joined.addWithoutMerging (o.area);
         open.clear();
-        openRuns.clear();
     };
     for (std::size_t e = 0; e + 1 < edges.size(); ++e)
     {
@@ -130,16 +140,28 @@ juce::RectangleList<int> WindowHost::joinedAreas (std::vector<juce::Rectangle<in
                 runs[kept++] = run;
         }
         runs.resize (kept);
-        if (runs == openRuns && ! open.empty() && open.front().getBottom() == top)
+        const int rows = bottom - top;
+        bool joins = ! open.empty() && open.size() == runs.size() && open.front().area.getBottom() == top;
+        widened.clear();
+        for (std::size_t i = 0; joins && i < runs.size(); ++i)
         {
-            for (auto& r : open)
-                r.setBottom (bottom);
+            const auto& o = open[i];
+            const int left = std::min (o.area.getX(), runs[i].first), right = std::max (o.area.getRight(), runs[i].second);
+            const Open w { { left, o.area.getY(), right - left, o.area.getHeight() + rows },
+                           o.covered + (std::int64_t) (runs[i].second - runs[i].first) * rows };
+            // Clear of the run before it, so the rectangles never overlap.
+            joins = (std::int64_t) w.area.getWidth() * w.area.getHeight() * 4 <= w.covered * 5
+                 && (i == 0 || widened.back().area.getRight() <= left);
+            widened.push_back (w);
+        }
+        if (joins)
+        {
+            std::swap (open, widened);
             continue;
         }
         close();
         for (const auto& [left, right] : runs)
-            open.push_back ({ left, top, right - left, bottom - top });
-        openRuns = runs;
+            open.push_back ({ { left, top, right - left, rows }, (std::int64_t) (right - left) * rows });
     }
     close();
     if (joined.getNumRectangles() > kMostPaintedAreas)

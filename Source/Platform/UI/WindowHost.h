@@ -96,9 +96,10 @@ private:
     // many of them: a turned ring asks for its sides band by band, before
     // and after its turn); joined once at the tick's end (joinedAreas).
     std::vector<juce::Rectangle<int>> pendingAreas;
-    // The pixels of `areas` as rectangles that do not overlap, each run of
-    // rows with the same columns one rectangle; their bounds when that
-    // leaves more than kMostPaintedAreas.
+    // The pixels of `areas` within rectangles that do not overlap, each one
+    // holding a run of columns down the rows while it paints little more
+    // than the run; their bounds when that leaves more than
+    // kMostPaintedAreas.
     static juce::RectangleList<int> joinedAreas (std::vector<juce::Rectangle<int>> areas);
     // Rectangles a paint of the peer takes before it is one of their bounds:
     // each costs a blit and a pass of every fill's clip.
