@@ -7,6 +7,13 @@
 //     spectral difference, 1024/512, period and beat tracking).
 // Each reports its BPM. Prints the time per minute of audio, the real-time
 // factor and ours/peer after Google Benchmark's own report.
+//
+// Google Benchmark names each run with its settings, "Key/ours" as
+// "Key/ours/iterations:3/manual_time": a filter for one benchmark is
+// '^Key/ours/' (one ending in '$' after the name matches none). The one-off
+// measurements after the tables (memory, the worker end to end against the
+// peer, stop times) run whatever the filter; the rows of benchmarks it left
+// out say "not run".
 
 #include "SongStructureBenchmark.h"
 #include "SongStructureStageCBenchmark.h"
@@ -58,6 +65,9 @@ struct Outcome
 {
     double seconds = 1e30; // best of the iterations
     double bpm = 0.0;
+    // False for a benchmark the filter left out: its row says so instead
+    // of figures.
+    bool ran() const noexcept { return seconds < 1e30; }
 };
 std::map<std::string, Outcome> outcomes;
 
@@ -182,13 +192,20 @@ void printTable()
     std::printf ("\nBeat analysis of a %d s drum track at %.1f BPM, %d Hz, one core (best of the iterations)\n",
                  kSeconds, kTempo, kRate);
     std::printf ("%-10s %18s %14s %10s %12s\n", "analysis", "ms per audio min", "x real time", "BPM", "ours/peer");
-    const double ours = outcomes["ours"].seconds;
+    const auto& ours = outcomes["ours"];
     for (const char* name : { "ours", "aubio", "qm-dsp" })
     {
         const auto& o = outcomes[name];
+        if (! o.ran())
+        {
+            std::printf ("%-10s %18s\n", name, "not run");
+            continue;
+        }
+        char ratio[32] = "-";
+        if (ours.ran())
+            std::snprintf (ratio, sizeof ratio, "%.3f", ours.seconds / o.seconds);
         const double perMinute = o.seconds * 1000.0 / (kSeconds / 60.0);
-        std::printf ("%-10s %18.2f %14.1f %10.2f %12.3f\n", name, perMinute, kSeconds / o.seconds, o.bpm,
-                     ours / o.seconds);
+        std::printf ("%-10s %18.2f %14.1f %10.2f %12s\n", name, perMinute, kSeconds / o.seconds, o.bpm, ratio);
     }
     std::printf ("Target: ours at 200x real time or more.\n");
 }

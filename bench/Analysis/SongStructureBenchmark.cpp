@@ -173,10 +173,13 @@ void printSongStructureTable()
     std::printf ("\nSong-structure pass 1 (read, decimate by 8, stage A) on a %.1f s kit track, %d Hz, one core "
                  "(best of the iterations)\n",
                  (double) longTrack().size() / kRate, kRate);
-    std::printf ("  %.2f ms per audio minute read, %.1fx real time (target 300x); stage A on %d samples; "
-                 "peak memory %.1f MB (target 50 MB or less)\n",
-                 bestPassOne * 1000.0 / minutes, minutes * 60.0 / bestPassOne, passOneOutcome.stageASamples,
-                 passOnePeakMb());
+    // Left out by the filter, pass 1 has no time of its own.
+    if (bestPassOne < 1e30)
+        std::printf ("  %.2f ms per audio minute read, %.1fx real time (target 300x); stage A on %d samples; ",
+                     bestPassOne * 1000.0 / minutes, minutes * 60.0 / bestPassOne, passOneOutcome.stageASamples);
+    else
+        std::printf ("  not run; ");
+    std::printf ("peak memory %.1f MB (target 50 MB or less)\n", passOnePeakMb());
 
     const auto ours = oursPhase();
     const auto qm = qmPhase();

@@ -150,8 +150,11 @@ void sixteenBitChunk (const std::vector<float>& signal, std::size_t at, std::int
 
 struct Outcome
 {
-    double seconds = 1e30;
+    double seconds = 1e30; // best of the iterations
     std::string note;
+    // False for a benchmark the filter left out: its row says so instead
+    // of figures.
+    bool ran() const noexcept { return seconds < 1e30; }
 };
 std::map<std::string, Outcome> outcomes;
 
@@ -508,8 +511,13 @@ void printTable()
     std::printf ("%-22s %18s %14s %12s  %s\n", "stage", "ms per audio min", "x real time", "ours/peer", "result");
     auto row = [&] (const char* name, const char* peer) {
         const auto& o = outcomes[name];
+        if (! o.ran())
+        {
+            std::printf ("%-22s %18s\n", name, "not run");
+            return;
+        }
         char ratio[32] = "-";
-        if (peer != nullptr)
+        if (peer != nullptr && outcomes[peer].ran())
             std::snprintf (ratio, sizeof ratio, "%.3f", o.seconds / outcomes[peer].seconds);
         std::printf ("%-22s %18.2f %14.1f %12s  %s\n", name, o.seconds * 1000.0 / minutes, kSeconds / o.seconds, ratio,
                      o.note.c_str());

@@ -1,9 +1,9 @@
 // The engine's master tempo (the threaded FGPR stretcher) against Rubber Band
 // R2 and R3 in real-time mode and SoundTouch:
-//  - cost per 512-frame block at tempo 1.06 on the same 60 s stereo drum and
-//    chord signal: mean, 99.9th percentile and worst, as CPU time of every
-//    thread involved (the calling thread for every engine, plus our worker's
-//    CPU time for ours);
+//  - cost per block of 128 and of 512 frames at tempo 1.06 on the same 60 s
+//    stereo drum and chord signal: mean, 99.9th percentile and worst, as CPU
+//    time of every thread involved (the calling thread for every engine, plus
+//    our worker's CPU time for ours);
 //  - quality of that same tempo change on a 440 Hz sine, and of a key shift
 //    of +1 semitone: pitch error in cents and the energy outside +-20 Hz of
 //    the expected tone.
@@ -37,7 +37,9 @@ namespace
 using vqxfrm::Float2;
 
 constexpr double kRate = 44100.0;
-constexpr int kBlock = 512;
+// Block sizes whose cost is measured; the quality figures use the larger.
+constexpr int kBlockSizes[] = { 128, 512 };
+constexpr int kQualityBlock = 512;
 constexpr double kTempo = 1.06;
 constexpr int kSeconds = 60;
 constexpr double kPi = 3.14159265358979323846;
@@ -101,10 +103,10 @@ double threadCpuMicroseconds (clockid_t clock)
 double now() { return threadCpuMicroseconds (CLOCK_THREAD_CPUTIME_ID); }
 
 //==============================================================================
-// Renders `blocks` blocks of output at `speed` through our stretcher; records
-// the cost per block (audio-thread time plus the worker's CPU time).
+// Renders `blocks` blocks of `block` frames at `speed` through our stretcher;
+// records the cost per block (audio-thread time plus the worker's CPU time).
 template <typename Engine>
-std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input, int blocks, double speed,
+std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input, int block, int blocks, double speed,
                                BlockCosts* costs)
 {
     auto* source = new stretchtest::SignalSource (input);
@@ -119,7 +121,7 @@ std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input,
     pthread_getcpuclockid ((pthread_t) engine.getThreadId(), &workerClock);
 
     std::vector<float> left;
-    std::vector<Float2> out (kBlock);
+    std::vector<Float2> out ((std::size_t) block);
     vqxfrm::ReadInfo info;
     int position = 0;
     for (int b = 0; b < blocks; ++b)
@@ -127,7 +129,7 @@ std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input,
         const double workerBefore = threadCpuMicroseconds (workerClock);
         const double start = now();
         info.reset();
-        position = engine.operate (position, out.data(), kBlock, &info, false);
+        position = engine.operate (position, out.data(), block, &info, false);
         const double audio = now() - start;
         engine.waitUntilWorkerIdle (5000);
         if (costs != nullptr)
@@ -139,19 +141,19 @@ std::vector<float> renderOurs (Engine& engine, const std::vector<Float2>& input,
     return left;
 }
 
-std::vector<float> renderRubberBand (bool finer, const std::vector<Float2>& input, int blocks, double timeRatio,
-                                     double pitch, BlockCosts* costs)
+std::vector<float> renderRubberBand (bool finer, const std::vector<Float2>& input, int block, int blocks,
+                                     double timeRatio, double pitch, BlockCosts* costs)
 {
     using RB = RubberBand::RubberBandStretcher;
     RB stretcher ((std::size_t) kRate, 2,
                   RB::OptionProcessRealTime | (finer ? RB::OptionEngineFiner : RB::OptionEngineFaster), timeRatio, pitch);
-    std::vector<float> inL (8192), inR (8192), outL (kBlock), outR (kBlock);
+    std::vector<float> inL (8192), inR (8192), outL ((std::size_t) block), outR ((std::size_t) block);
     std::vector<float> left;
     std::size_t fed = 0;
     for (int b = 0; b < blocks; ++b)
     {
         const double start = now();
-        while (stretcher.available() < kBlock)
+        while (stretcher.available() < block)
         {
             const auto needed = std::min<std::size_t> (std::max<std::size_t> (stretcher.getSamplesRequired(), 1), 8192);
             for (std::size_t i = 0; i < needed; ++i)
@@ -165,7 +167,7 @@ std::vector<float> renderRubberBand (bool finer, const std::vector<Float2>& inpu
             stretcher.process (channels, needed, false);
         }
         float* outs[2] = { outL.data(), outR.data() };
-        stretcher.retrieve (outs, kBlock);
+        stretcher.retrieve (outs, (std::size_t) block);
         if (costs != nullptr)
             costs->microseconds.push_back (now() - start);
         left.insert (left.end(), outL.begin(), outL.end());
@@ -173,22 +175,22 @@ std::vector<float> renderRubberBand (bool finer, const std::vector<Float2>& inpu
     return left;
 }
 
-std::vector<float> renderSoundTouch (const std::vector<Float2>& input, int blocks, double tempo, double semitones,
-                                     BlockCosts* costs)
+std::vector<float> renderSoundTouch (const std::vector<Float2>& input, int block, int blocks, double tempo,
+                                     double semitones, BlockCosts* costs)
 {
     soundtouch::SoundTouch st;
     st.setSampleRate ((unsigned) kRate);
     st.setChannels (2);
     st.setTempo (tempo);
     st.setPitchSemiTones (semitones);
-    std::vector<float> out (2 * kBlock), left;
+    std::vector<float> out (2 * (std::size_t) block), left;
     std::size_t fed = 0;
     const std::size_t chunk = 256;
     std::vector<float> interleaved (2 * chunk);
     for (int b = 0; b < blocks; ++b)
     {
         const double start = now();
-        while (st.numSamples() < (unsigned) kBlock)
+        while (st.numSamples() < (unsigned) block)
         {
             for (std::size_t i = 0; i < chunk; ++i)
             {
@@ -199,10 +201,10 @@ std::vector<float> renderSoundTouch (const std::vector<Float2>& input, int block
             fed += chunk;
             st.putSamples (interleaved.data(), (unsigned) chunk);
         }
-        st.receiveSamples (out.data(), (unsigned) kBlock);
+        st.receiveSamples (out.data(), (unsigned) block);
         if (costs != nullptr)
             costs->microseconds.push_back (now() - start);
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < block; ++i)
             left.push_back (out[(std::size_t) (2 * i)]);
     }
     return left;
@@ -210,35 +212,36 @@ std::vector<float> renderSoundTouch (const std::vector<Float2>& input, int block
 
 //==============================================================================
 const std::vector<std::string> kEngines { "ours (FGPR)", "Rubber Band R2", "Rubber Band R3", "SoundTouch" };
-std::map<std::string, BlockCosts> costsByEngine;
+// Costs per block size and engine.
+std::map<int, std::map<std::string, BlockCosts>> costsByEngine;
 
-int tempoBlocks() { return (int) ((double) (kSeconds - 1) * kRate / kTempo / kBlock); }
+int tempoBlocks (int block) { return (int) ((double) (kSeconds - 1) * kRate / kTempo / block); }
 
-BlockCosts measureTempo (const std::string& engine)
+BlockCosts measureTempo (const std::string& engine, int block)
 {
     BlockCosts costs;
     const auto& input = drumAndChord();
     if (engine == kEngines[0])
     {
         dsp::TimeStretchFGPR ours;
-        renderOurs (ours, input, tempoBlocks(), kTempo, &costs);
+        renderOurs (ours, input, block, tempoBlocks (block), kTempo, &costs);
     }
     else if (engine == kEngines[1] || engine == kEngines[2])
-        renderRubberBand (engine == kEngines[2], input, tempoBlocks(), 1.0 / kTempo, 1.0, &costs);
+        renderRubberBand (engine == kEngines[2], input, block, tempoBlocks (block), 1.0 / kTempo, 1.0, &costs);
     else
-        renderSoundTouch (input, tempoBlocks(), kTempo, 0.0, &costs);
+        renderSoundTouch (input, block, tempoBlocks (block), kTempo, 0.0, &costs);
     return costs;
 }
 
-void BM_TempoBlock (benchmark::State& state, std::string engine)
+void BM_TempoBlock (benchmark::State& state, std::string engine, int block)
 {
     for (auto _ : state)
     {
-        const auto costs = measureTempo (engine);
-        costsByEngine[engine] = costs;
+        const auto costs = measureTempo (engine, block);
+        costsByEngine[block][engine] = costs;
         state.SetIterationTime (costs.mean() * 1.0e-6);
     }
-    const auto& costs = costsByEngine[engine];
+    const auto& costs = costsByEngine[block][engine];
     state.counters["mean_us"] = costs.mean();
     state.counters["p99.9_us"] = costs.percentile (0.999);
     state.counters["worst_us"] = costs.worst();
@@ -259,19 +262,19 @@ PitchResult measurePitch (const std::string& engine)
     std::vector<Float2> input;
     for (auto s : mono)
         input.emplace_back (s, s);
-    const int blocks = (int) (8.0 * kRate / kBlock);
+    const int blocks = (int) (8.0 * kRate / kQualityBlock);
 
     std::vector<float> out;
     if (engine == kEngines[0])
     {
         dsp::PitchTimeStretchFGPR ours;
         ours.setPitch (false, ratio);
-        out = renderOurs (ours, input, blocks, 1.0, nullptr);
+        out = renderOurs (ours, input, kQualityBlock, blocks, 1.0, nullptr);
     }
     else if (engine == kEngines[1] || engine == kEngines[2])
-        out = renderRubberBand (engine == kEngines[2], input, blocks, 1.0, ratio, nullptr);
+        out = renderRubberBand (engine == kEngines[2], input, kQualityBlock, blocks, 1.0, ratio, nullptr);
     else
-        out = renderSoundTouch (input, blocks, 1.0, semitones, nullptr);
+        out = renderSoundTouch (input, kQualityBlock, blocks, 1.0, semitones, nullptr);
 
     // Measure after every engine's start-up.
     const std::vector<float> steady (out.begin() + 16384, out.end());
@@ -287,18 +290,18 @@ PitchResult measureTempoQuality (const std::string& engine)
     std::vector<Float2> input;
     for (auto s : mono)
         input.emplace_back (s, s);
-    const int blocks = (int) (8.0 * kRate / kBlock);
+    const int blocks = (int) (8.0 * kRate / kQualityBlock);
 
     std::vector<float> out;
     if (engine == kEngines[0])
     {
         dsp::TimeStretchFGPR ours;
-        out = renderOurs (ours, input, blocks, kTempo, nullptr);
+        out = renderOurs (ours, input, kQualityBlock, blocks, kTempo, nullptr);
     }
     else if (engine == kEngines[1] || engine == kEngines[2])
-        out = renderRubberBand (engine == kEngines[2], input, blocks, 1.0 / kTempo, 1.0, nullptr);
+        out = renderRubberBand (engine == kEngines[2], input, kQualityBlock, blocks, 1.0 / kTempo, 1.0, nullptr);
     else
-        out = renderSoundTouch (input, blocks, kTempo, 0.0, nullptr);
+        out = renderSoundTouch (input, kQualityBlock, blocks, kTempo, 0.0, nullptr);
 
     const std::vector<float> steady (out.begin() + 16384, out.end());
     return { testkit::cents (testkit::peakFrequency (steady, kRate), 440.0), testkit::outOfBandDb (steady, kRate, 440.0, 20.0) };
@@ -306,28 +309,33 @@ PitchResult measureTempoQuality (const std::string& engine)
 
 void printTable()
 {
-    std::printf ("\nMaster tempo %.2f, %d-frame blocks, %d s stereo drum and chord signal; key shift +1 semitone on 440 Hz\n",
-                 kTempo, kBlock, kSeconds);
-    std::printf ("%-16s %10s %10s %10s %10s | %-23s | %-23s\n", "", "CPU us per", "", "", "ours/peer", "tempo: pitch, out-of-band",
-                 "key shift: pitch, oob");
-    std::printf ("%-16s %10s %10s %10s %10s | %10s %12s | %10s %12s\n", "engine", "mean", "p99.9", "worst", "mean",
-                 "cents", "dB", "cents", "dB");
-    const double oursMean = costsByEngine[kEngines[0]].mean();
+    std::printf ("\nMaster tempo %.2f, %d s stereo drum and chord signal; key shift +1 semitone on 440 Hz (%d-frame blocks)\n",
+                 kTempo, kSeconds, kQualityBlock);
+    std::printf ("%-16s %6s %10s %10s %10s %10s | %-23s | %-23s\n", "", "", "CPU us per", "", "", "ours/peer",
+                 "tempo: pitch, out-of-band", "key shift: pitch, oob");
+    std::printf ("%-16s %6s %10s %10s %10s %10s | %10s %12s | %10s %12s\n", "engine", "block", "mean", "p99.9", "worst",
+                 "mean", "cents", "dB", "cents", "dB");
     for (const auto& engine : kEngines)
     {
-        const auto& c = costsByEngine[engine];
         const auto tempo = measureTempoQuality (engine);
         const auto pitch = measurePitch (engine);
-        // An engine the filter left out has no costs: its columns say so
-        // rather than show zeros, and so does every ratio it would enter.
-        if (c.microseconds.empty())
-            std::printf ("%-16s %10s %10s %10s %10s", engine.c_str(), "not run", "-", "-", "-");
-        else if (oursMean <= 0.0)
-            std::printf ("%-16s %10.2f %10.2f %10.2f %10s", engine.c_str(), c.mean(), c.percentile (0.999), c.worst(), "-");
-        else
-            std::printf ("%-16s %10.2f %10.2f %10.2f %10.3f", engine.c_str(), c.mean(), c.percentile (0.999), c.worst(),
-                         oursMean / c.mean());
-        std::printf (" | %10.3f %12.1f | %10.3f %12.1f\n", tempo.centsError, tempo.outOfBandDb, pitch.centsError, pitch.outOfBandDb);
+        for (const int block : kBlockSizes)
+        {
+            const auto& c = costsByEngine[block][engine];
+            const double oursMean = costsByEngine[block][kEngines[0]].mean();
+            // An engine the filter left out has no costs: its columns say so
+            // rather than show zeros, and so does every ratio it would enter.
+            if (c.microseconds.empty())
+                std::printf ("%-16s %6d %10s %10s %10s %10s", engine.c_str(), block, "not run", "-", "-", "-");
+            else if (oursMean <= 0.0)
+                std::printf ("%-16s %6d %10.2f %10.2f %10.2f %10s", engine.c_str(), block, c.mean(), c.percentile (0.999),
+                             c.worst(), "-");
+            else
+                std::printf ("%-16s %6d %10.2f %10.2f %10.2f %10.3f", engine.c_str(), block, c.mean(),
+                             c.percentile (0.999), c.worst(), oursMean / c.mean());
+            std::printf (" | %10.3f %12.1f | %10.3f %12.1f\n", tempo.centsError, tempo.outOfBandDb, pitch.centsError,
+                         pitch.outOfBandDb);
+        }
     }
     std::printf ("Target: ours/Rubber Band R2 <= 1 and out-of-band energy <= -60 dB.\n");
 }
@@ -335,11 +343,13 @@ void printTable()
 
 int main (int argc, char** argv)
 {
-    for (const auto& engine : kEngines)
-        benchmark::RegisterBenchmark (("TempoBlock/" + engine).c_str(), BM_TempoBlock, engine)
-            ->UseManualTime()
-            ->Iterations (1)
-            ->Unit (benchmark::kMicrosecond);
+    for (const int block : kBlockSizes)
+        for (const auto& engine : kEngines)
+            benchmark::RegisterBenchmark (("TempoBlock/" + std::to_string (block) + "/" + engine).c_str(), BM_TempoBlock,
+                                          engine, block)
+                ->UseManualTime()
+                ->Iterations (1)
+                ->Unit (benchmark::kMicrosecond);
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

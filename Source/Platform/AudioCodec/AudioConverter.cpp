@@ -3,10 +3,15 @@
 extern "C"
 {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +29,9 @@ constexpr int kMaxChannels = 8;
 // Larger compressed packets than this are refused before they reach the
 // decoder (the largest MPEG, AAC and ALAC packets are far below it).
 constexpr std::uint32_t kMaxPacketBytes = 1u << 20;
+// The packet store's size, room for any MPEG or AAC packet and most ALAC ones
+// with their padding, so that it is taken once.
+constexpr std::size_t kPacketStoreBytes = 16384;
 
 void quietLibraryLog()
 {
@@ -112,6 +120,82 @@ inline std::int16_t floatToInt16 (float x) noexcept
 {
     const float v = std::clamp (x * 32768.0f, -32768.0f, 32767.0f);
     return std::int16_t (v + (v >= 0.0f ? 0.5f : -0.5f));
+}
+
+#if defined(__SSE2__)
+// floatToInt16 of four samples at once, each result sign-extended in its
+// 32-bit lane. Every result is the scalar one: max then min is the clamp (a
+// NaN passes both, as it passes the clamp); the half takes the sign bit of
+// the clamped value, which is the scalar comparison's choice for every value
+// but -0, whose sum with either half truncates to the same 0; the truncating
+// conversion gives the same 32-bit value, and its low 16 bits are what the
+// scalar conversion keeps.
+inline __m128i floatToInt16Lanes (__m128 x) noexcept
+{
+    const __m128 scaled = _mm_mul_ps (x, _mm_set1_ps (32768.0f));
+    const __m128 v = _mm_min_ps (_mm_set1_ps (32767.0f), _mm_max_ps (_mm_set1_ps (-32768.0f), scaled));
+    const __m128 half = _mm_or_ps (_mm_and_ps (v, _mm_set1_ps (-0.0f)), _mm_set1_ps (0.5f));
+    const __m128i truncated = _mm_cvttps_epi32 (_mm_add_ps (v, half));
+    return _mm_srai_epi32 (_mm_slli_epi32 (truncated, 16), 16);
+}
+#endif
+
+// Writes `count` frames of two float planes (the same plane twice for a mono
+// source) as interleaved 16-bit stereo, each sample through floatToInt16.
+// The decoders' usual output (planar float) to the readers' block, eight
+// frames a step where the processor has SSE2.
+void planarFloatToInt16Stereo (const float* left, const float* right, std::int16_t* out, int count) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i l = _mm_packs_epi32 (floatToInt16Lanes (_mm_loadu_ps (left + i)), floatToInt16Lanes (_mm_loadu_ps (left + i + 4)));
+        const __m128i r = _mm_packs_epi32 (floatToInt16Lanes (_mm_loadu_ps (right + i)), floatToInt16Lanes (_mm_loadu_ps (right + i + 4)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 2 * i), _mm_unpacklo_epi16 (l, r));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + 2 * i + 8), _mm_unpackhi_epi16 (l, r));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        out[2 * i] = floatToInt16 (left[i]);
+        out[2 * i + 1] = floatToInt16 (right[i]);
+    }
+}
+
+#if defined(__SSE2__)
+// Four samples of a plane through floatToInt16Lanes, each 16-bit result as a
+// float times `scale`: float (floatToInt16 (x)) * scale, lane by lane.
+inline __m128 scaledInt16Lanes (const float* in, __m128 scale) noexcept
+{
+    return _mm_mul_ps (_mm_cvtepi32_ps (floatToInt16Lanes (_mm_loadu_ps (in))), scale);
+}
+#endif
+
+// Writes `count` frames of two float planes as interleaved stereo floats,
+// each sample rounded and clipped to 16 bits by floatToInt16 and the result
+// times its side's scale: the 16-bit block of planarFloatToInt16Stereo and
+// its conversion to scaled floats in one pass, with the same values.
+void planarFloatToScaledStereo (const float* left, const float* right, float* out, int count, float leftScale,
+                                float rightScale) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 l = _mm_set1_ps (leftScale);
+    const __m128 r = _mm_set1_ps (rightScale);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 a = scaledInt16Lanes (left + i, l);
+        const __m128 b = scaledInt16Lanes (right + i, r);
+        _mm_storeu_ps (out + 2 * i, _mm_unpacklo_ps (a, b));
+        _mm_storeu_ps (out + 2 * i + 4, _mm_unpackhi_ps (a, b));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        out[2 * i] = float (floatToInt16 (left[i])) * leftScale;
+        out[2 * i + 1] = float (floatToInt16 (right[i])) * rightScale;
+    }
 }
 
 // Reads sample `index` of channel `channel` of a decoded frame as a 32-bit
@@ -282,7 +366,11 @@ struct AudioConverter::Decoder
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::vector<std::uint8_t> packetBuffer;
+    // The packet handed to the decoder, with its padding, in a reference-
+    // counted buffer: the library keeps a reference to a packet it is given
+    // instead of copying it, as it copies one that has none. Reused while no
+    // one else holds a reference to it.
+    AVBufferRef* packetStore = nullptr;
 
     bool frameHeld = false;      // `frame` holds decoded frames not yet delivered
     int frameOffset = 0;         // frames of `frame` already delivered or dropped
@@ -294,6 +382,7 @@ struct AudioConverter::Decoder
         closeContext();
         av_frame_free (&frame);
         av_packet_free (&packet);
+        av_buffer_unref (&packetStore);
     }
 
     void closeContext()
@@ -347,13 +436,24 @@ struct AudioConverter::Decoder
             return kAudioCodecBadDataError;
 
         // The decoder may read a little past the end of a packet: the padding
-        // must be there and zeroed.
-        packetBuffer.resize (size + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::memcpy (packetBuffer.data(), data, size);
-        std::memset (packetBuffer.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        // must be there and zeroed. A store the decoder still holds (a packet
+        // it has not used up) is left to it and a new one taken.
+        const std::size_t needed = std::size_t (size) + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (packetStore == nullptr || std::size_t (packetStore->size) < needed || av_buffer_is_writable (packetStore) == 0)
+        {
+            av_buffer_unref (&packetStore);
+            packetStore = av_buffer_alloc (std::max<std::size_t> (needed, kPacketStoreBytes));
+            if (packetStore == nullptr)
+                return kAudioCodecUnspecifiedError;
+        }
+        std::memcpy (packetStore->data, data, size);
+        std::memset (packetStore->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
 
         av_packet_unref (packet);
-        packet->data = packetBuffer.data();
+        packet->buf = av_buffer_ref (packetStore);
+        if (packet->buf == nullptr)
+            return kAudioCodecUnspecifiedError;
+        packet->data = packetStore->data;
         packet->size = int (size);
         const int result = avcodec_send_packet (context, packet);
         av_packet_unref (packet);
@@ -373,8 +473,9 @@ struct AudioConverter::Decoder
         return result == AVERROR (EAGAIN) ? 0 : -1;
     }
 
-    // Copies up to `maxFrames` held frames to `out`; returns the count.
-    std::uint32_t deliver (std::uint8_t* out, std::uint32_t maxFrames)
+    // Drops what is left of the leading frames from the held frame; returns
+    // how many of its frames remain to deliver.
+    std::uint32_t framesReady() noexcept
     {
         const int available = frame->nb_samples - frameOffset;
         if (framesToDrop > 0)
@@ -383,9 +484,25 @@ struct AudioConverter::Decoder
             framesToDrop -= std::uint32_t (dropped);
             frameOffset += dropped;
         }
+        return std::uint32_t (std::max (frame->nb_samples - frameOffset, 0));
+    }
 
-        const int remaining = frame->nb_samples - frameOffset;
-        const std::uint32_t count = std::min<std::uint32_t> (maxFrames, std::uint32_t (std::max (remaining, 0)));
+    // Marks `count` more frames of the held frame delivered, releasing it
+    // once all are.
+    void consume (std::uint32_t count) noexcept
+    {
+        frameOffset += int (count);
+        if (frameOffset >= frame->nb_samples)
+        {
+            frameHeld = false;
+            av_frame_unref (frame);
+        }
+    }
+
+    // Copies up to `maxFrames` held frames to `out`; returns the count.
+    std::uint32_t deliver (std::uint8_t* out, std::uint32_t maxFrames)
+    {
+        const std::uint32_t count = std::min (maxFrames, framesReady());
 
         const SampleSource source { frame, frame->ch_layout.nb_channels, AVSampleFormat (frame->format) };
         const int outChannels = int (output.channelsPerFrame);
@@ -394,12 +511,21 @@ struct AudioConverter::Decoder
         const int sampleBytes = av_get_bytes_per_sample (source.format);
 
         bool converted = true;
-        for (int c = 0; c < outChannels && converted; ++c)
+        if (planar && source.format == AV_SAMPLE_FMT_FLTP && outputKind == OutputKind::int16 && outChannels == 2)
         {
-            const int sc = std::min (c, lastSourceChannel);
-            const std::uint8_t* first = source.plane (sc) + size_t (source.position (sc, frameOffset)) * size_t (sampleBytes);
-            converted = convertChannelFast (source.format, first, planar ? 1 : source.channels, outputKind,
-                                            out + size_t (c) * outputBytesPerSample, outChannels, int (count));
+            const auto* left = reinterpret_cast<const float*> (source.plane (0)) + frameOffset;
+            const auto* right = reinterpret_cast<const float*> (source.plane (std::min (1, lastSourceChannel))) + frameOffset;
+            planarFloatToInt16Stereo (left, right, reinterpret_cast<std::int16_t*> (out), int (count));
+        }
+        else
+        {
+            for (int c = 0; c < outChannels && converted; ++c)
+            {
+                const int sc = std::min (c, lastSourceChannel);
+                const std::uint8_t* first = source.plane (sc) + size_t (source.position (sc, frameOffset)) * size_t (sampleBytes);
+                converted = convertChannelFast (source.format, first, planar ? 1 : source.channels, outputKind,
+                                                out + size_t (c) * outputBytesPerSample, outChannels, int (count));
+            }
         }
 
         if (! converted)
@@ -408,13 +534,89 @@ struct AudioConverter::Decoder
                     writeSample (out + (size_t (i) * size_t (outChannels) + size_t (c)) * outputBytesPerSample, outputKind,
                                  source, std::min (c, lastSourceChannel), frameOffset + int (i));
 
-        frameOffset += int (count);
-        if (frameOffset >= frame->nb_samples)
+        consume (count);
+        return count;
+    }
+
+    // Writes up to `maxFrames` held frames to `out` as stereo floats, each
+    // 16-bit sample that deliver writes as a float times its side's scale (a
+    // mono output's sample on both sides); returns the count. The decoders'
+    // planar float output goes there in one pass; any other source through
+    // deliver's 16-bit block, a stretch at a time.
+    std::uint32_t deliverScaledStereo (float* out, std::uint32_t maxFrames, float leftScale, float rightScale)
+    {
+        const int outChannels = int (output.channelsPerFrame);
+        if (frame->format == AV_SAMPLE_FMT_FLTP)
         {
-            frameHeld = false;
-            av_frame_unref (frame);
+            const std::uint32_t count = std::min (maxFrames, framesReady());
+            const int lastSourceChannel = std::max (frame->ch_layout.nb_channels, 1) - 1;
+            const auto* left = reinterpret_cast<const float*> (frame->extended_data[0]) + frameOffset;
+            const int rightChannel = outChannels == 1 ? 0 : std::min (1, lastSourceChannel);
+            const auto* right = reinterpret_cast<const float*> (frame->extended_data[rightChannel]) + frameOffset;
+            planarFloatToScaledStereo (left, right, out, int (count), leftScale, rightScale);
+            consume (count);
+            return count;
+        }
+
+        constexpr std::uint32_t kStretch = 256;
+        std::int16_t block[kStretch * 2];
+        const std::uint32_t count = deliver (reinterpret_cast<std::uint8_t*> (block), std::min (maxFrames, kStretch));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            out[2 * i] = float (block[size_t (i) * size_t (outChannels)]) * leftScale;
+            out[2 * i + 1] = float (block[size_t (i) * size_t (outChannels) + size_t (outChannels - 1)]) * rightScale;
         }
         return count;
+    }
+
+    // Delivers frames through `deliverTo` (given the frames delivered so far
+    // and the room left; returns how many it wrote) until `wanted` are
+    // delivered, receiving decoded frames and sending the packets that
+    // `inputProc` supplies as needed. Returns the status that ended it;
+    // `produced` is the frames delivered.
+    template <typename DeliverTo>
+    AudioStatus pull (AudioConverter& converter, InputDataProc inputProc, void* userData, std::uint32_t wanted,
+                      std::uint32_t& produced, DeliverTo&& deliverTo)
+    {
+        produced = 0;
+        while (produced < wanted)
+        {
+            if (frameHeld)
+            {
+                produced += deliverTo (produced, wanted - produced);
+                continue;
+            }
+
+            const int received = receive();
+            if (received > 0)
+                continue;
+            if (received < 0)
+                return kAudioCodecBadDataError;
+
+            std::uint32_t packets = 1;
+            InputBuffer buffer;
+            const AudioPacketDescription* description = nullptr;
+            if (const AudioStatus status = inputProc (converter, packets, buffer, &description, userData);
+                status != kAudioNoError || packets == 0)
+                return status;
+            if (packets != 1)
+                return kAudioBadPropertyError;
+
+            const auto* data = static_cast<const std::uint8_t*> (buffer.data);
+            std::uint32_t size = buffer.byteSize;
+            if (description != nullptr)
+            {
+                // The description must lie inside the buffer handed over.
+                if (description->startOffset < 0 || std::uint64_t (description->startOffset) + description->dataByteSize > buffer.byteSize)
+                    return kAudioBadPropertyError;
+                data += description->startOffset;
+                size = description->dataByteSize;
+            }
+
+            if (const AudioStatus status = send (data, size); status != kAudioNoError)
+                return status;
+        }
+        return kAudioNoError;
     }
 };
 
@@ -498,58 +700,38 @@ AudioStatus AudioConverter::fillComplexBuffer (InputDataProc inputProc, void* us
 
     auto* out = static_cast<std::uint8_t*> (output);
     std::uint32_t produced = 0;
-    AudioStatus status = kAudioNoError;
-
-    while (produced < wanted)
-    {
-        if (decoder->frameHeld)
-        {
-            produced += decoder->deliver (out + produced * bytesPerFrame, wanted - produced);
-            continue;
-        }
-
-        const int received = decoder->receive();
-        if (received > 0)
-            continue;
-        if (received < 0)
-        {
-            status = kAudioCodecBadDataError;
-            break;
-        }
-
-        std::uint32_t packets = 1;
-        InputBuffer buffer;
-        const AudioPacketDescription* description = nullptr;
-        status = inputProc (*this, packets, buffer, &description, userData);
-        if (status != kAudioNoError || packets == 0)
-            break;
-        if (packets != 1)
-        {
-            status = kAudioBadPropertyError;
-            break;
-        }
-
-        const auto* data = static_cast<const std::uint8_t*> (buffer.data);
-        std::uint32_t size = buffer.byteSize;
-        if (description != nullptr)
-        {
-            // The description must lie inside the buffer handed over.
-            if (description->startOffset < 0 || std::uint64_t (description->startOffset) + description->dataByteSize > buffer.byteSize)
-            {
-                status = kAudioBadPropertyError;
-                break;
-            }
-            data += description->startOffset;
-            size = description->dataByteSize;
-        }
-
-        status = decoder->send (data, size);
-        if (status != kAudioNoError)
-            break;
-    }
+    const AudioStatus status = decoder->pull (*this, inputProc, userData, wanted, produced,
+                                              [&] (std::uint32_t done, std::uint32_t room)
+                                              { return decoder->deliver (out + done * bytesPerFrame, room); });
 
     ioFrameCount = produced;
     bytesWritten = produced * bytesPerFrame;
+    return status;
+}
+
+AudioStatus AudioConverter::fillComplexBufferAsScaledStereo (InputDataProc inputProc, void* userData,
+                                                             std::uint32_t& ioFrameCount, float* stereoOutput,
+                                                             std::uint32_t frameCapacity, float leftScale,
+                                                             float rightScale)
+{
+    const std::uint32_t wanted = std::min (ioFrameCount, frameCapacity);
+    ioFrameCount = 0;
+
+    if (inputProc == nullptr || stereoOutput == nullptr)
+        return kAudioBadPropertyError;
+    if (decoder->outputKind != OutputKind::int16 || decoder->output.channelsPerFrame > 2)
+        return kAudioFormatUnsupportedError;
+    if (const AudioStatus status = decoder->ensureOpen(); status != kAudioNoError)
+        return status;
+
+    std::uint32_t produced = 0;
+    const AudioStatus status = decoder->pull (*this, inputProc, userData, wanted, produced,
+                                              [&] (std::uint32_t done, std::uint32_t room)
+                                              {
+                                                  return decoder->deliverScaledStereo (stereoOutput + 2 * size_t (done), room,
+                                                                                       leftScale, rightScale);
+                                              });
+    ioFrameCount = produced;
     return status;
 }
 

@@ -74,6 +74,16 @@ public:
                                    void* output, std::uint32_t outputByteCapacity,
                                    std::uint32_t& bytesWritten);
 
+    // As fillComplexBuffer, for a converter made with 16-bit output of one or
+    // two channels, but writes each frame as two floats, left then right:
+    // each 16-bit sample that fillComplexBuffer would write, as a float,
+    // times `leftScale` or `rightScale` (a mono output's sample on both
+    // sides). Writes at most `frameCapacity` frames; `ioFrameCount` tells how
+    // many it wrote. kAudioFormatUnsupportedError for any other output.
+    AudioStatus fillComplexBufferAsScaledStereo (InputDataProc inputProc, void* userData, std::uint32_t& ioFrameCount,
+                                                 float* stereoOutput, std::uint32_t frameCapacity, float leftScale,
+                                                 float rightScale);
+
     // Decodes one packet and writes at most `frameCapacity` of its frames;
     // frames beyond the capacity are dropped. `framesDecoded` is 0 when the
     // packet produced no output.

@@ -29,6 +29,18 @@ bool sameColour (const ArrayVertex& a, const ArrayVertex& b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// std::lround of a line's end, without the library call: below 2^23 a
+// float less its truncation is exact, and a half rounds away from zero, as
+// lround rounds it. Larger values and NaN go to lround itself.
+long roundedEnd (float x)
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return std::lround (x);
+    const long whole = (long) x;
+    const float fraction = x - (float) whole;
+    return fraction >= 0.5f ? whole + 1 : fraction <= -0.5f ? whole - 1 : whole;
+}
+
 // Colour difference between two vertices as a 4-vector.
 struct Delta
 {
@@ -133,8 +145,8 @@ bool GraphicsEncoder::blendAxisLine (const ArrayVertex& a, const ArrayVertex& b)
     if (across < 0 || across >= limitAcross || p0 == p1)
         return true;
 
-    const int first = std::max (0, (int) std::lround (std::min (p0, p1)));
-    const int last = std::min (limitAlong, (int) std::lround (std::max (p0, p1)));
+    const int first = std::max (0, (int) roundedEnd (std::min (p0, p1)));
+    const int last = std::min (limitAlong, (int) roundedEnd (std::max (p0, p1)));
     const int step = vertical ? pixels->lineStride : pixels->pixelStride;
     auto* target = vertical ? pixels->getPixelPointer (across, first) : pixels->getPixelPointer (first, across);
 
@@ -192,9 +204,11 @@ bool GraphicsEncoder::columnRunOf (const ArrayVertex& a, const ArrayVertex& b, C
 {
     if (a.x != b.x)
         return false;
-    run = {};
+    run.pixel = nullptr;
+    run.next = run.last = 0;
     const int width = pixels->width, height = pixels->height;
-    if (sameColour (a, b))
+    run.shaded = ! sameColour (a, b);
+    if (! run.shaded)
     {
         // What the graphics fills for a solid column line: the one-pixel-wide
         // rectangle, clipped to the drawable, its ends covered in 256ths.
@@ -220,13 +234,12 @@ bool GraphicsEncoder::columnRunOf (const ArrayVertex& a, const ArrayVertex& b, C
     }
 
     // The shaded column line as blendAxisLine draws it.
-    run.shaded = true;
     const float p0 = a.y, p1 = b.y;
     const int across = (int) std::floor (a.x);
     if (across < 0 || across >= width || p0 == p1)
         return true;
-    run.next = std::max (0, (int) std::lround (std::min (p0, p1)));
-    run.last = std::min (height, (int) std::lround (std::max (p0, p1)));
+    run.next = std::max (0, (int) roundedEnd (std::min (p0, p1)));
+    run.last = std::min (height, (int) roundedEnd (std::max (p0, p1)));
     const float span = p1 - p0;
     const float from[4] = { a.r, a.g, a.b, a.a }, to[4] = { b.r, b.g, b.b, b.a };
     const float t0 = ((float) run.next + 0.5f - p0) / span, dt = 1.0f / span;
@@ -352,29 +365,32 @@ void GraphicsEncoder::blendShadedRows (ColumnRun& run, int end, int stride)
 // truncated as there, then in 16-bit lanes x * alpha / 255 as
 // (x + 1 + (x >> 8)) >> 8, which is the quotient for every product of two
 // bytes. A pixel under alpha 0 comes out as it was, as there.
+//
+// The colour's lanes are kept in the pixels' own order (b, g, r, a in
+// memory), so the pixels are blended as loaded, without turning them to
+// the colour's r, g, b, a and back: each lane still steps and clamps on its
+// own, as each channel does above. The source's alpha lane is multiplied by
+// 255 (whose quotient is the alpha itself) rather than kept aside.
 void GraphicsEncoder::blendShadedRowsVector (ColumnRun& run, int end, int stride)
 {
     auto* target = run.pixel;
     const int count = end - run.next;
-    __m128 v = _mm_loadu_ps (run.value);
-    const __m128 step = _mm_loadu_ps (run.delta), low = _mm_loadu_ps (run.lo), high = _mm_loadu_ps (run.hi);
+    const auto toPixelOrder = [] (__m128 x) { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 0, 1, 2)); }; // r, g, b, a <-> b, g, r, a
+    __m128 v = toPixelOrder (_mm_loadu_ps (run.value));
+    const __m128 step = toPixelOrder (_mm_loadu_ps (run.delta)), low = toPixelOrder (_mm_loadu_ps (run.lo)),
+                 high = toPixelOrder (_mm_loadu_ps (run.hi));
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16 (1), full = _mm_set1_epi16 (255);
-    const __m128i alphaLanes = _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaLanes = _mm_set_epi16 (-1, 0, 0, 0, -1, 0, 0, 0), alphaLanesFull = _mm_set_epi16 (255, 0, 0, 0, 255, 0, 0, 0);
     const auto div255 = [&one] (__m128i x) { return _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (x, one), _mm_srli_epi16 (x, 8)), 8); };
     // Two pixels at a time, lanes 0 to 3 and 4 to 7 (the second one row
-    // on): r, g, b, a in each.
-    const auto blend = [&] (__m128i c, std::uint64_t under)
+    // on): b, g, r, a in each, as the two pixel words `under` hold them.
+    const auto blend = [&] (__m128i c, __m128i under)
     {
         const __m128i alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (c, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
-        const __m128i source = _mm_or_si128 (_mm_andnot_si128 (alphaLanes, div255 (_mm_mullo_epi16 (c, alpha))), _mm_and_si128 (alphaLanes, c));
-        // The pixels' b, g, r, a turned to r, g, b, a, and back.
-        const auto turn = [] (__m128i x)
-        { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (x, _MM_SHUFFLE (3, 0, 1, 2)), _MM_SHUFFLE (3, 0, 1, 2)); };
-        const __m128i below = turn (_mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&under)), zero));
+        const __m128i source = div255 (_mm_mullo_epi16 (c, _mm_or_si128 (_mm_andnot_si128 (alphaLanes, alpha), alphaLanesFull)));
+        const __m128i below = _mm_unpacklo_epi8 (under, zero);
         const __m128i out = _mm_add_epi16 (source, div255 (_mm_mullo_epi16 (below, _mm_sub_epi16 (full, alpha))));
-        std::uint64_t words;
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (&words), _mm_packus_epi16 (turn (out), zero));
-        return words;
+        return _mm_packus_epi16 (out, zero);
     };
     const auto colour = [&]
     {
@@ -382,29 +398,32 @@ void GraphicsEncoder::blendShadedRowsVector (ColumnRun& run, int end, int stride
         v = _mm_add_ps (v, step);
         return c;
     };
+    const auto load = [] (const std::uint8_t* p)
+    {
+        std::int32_t word;
+        std::memcpy (&word, p, sizeof word);
+        return _mm_cvtsi32_si128 (word);
+    };
+    const auto store = [] (std::uint8_t* p, __m128i x)
+    {
+        const std::int32_t word = _mm_cvtsi128_si32 (x);
+        std::memcpy (p, &word, sizeof word);
+    };
     int i = 0;
     for (; i + 2 <= count; i += 2, target += 2 * stride)
     {
         const __m128i first = colour(), second = colour();
-        std::uint32_t a, b;
-        std::memcpy (&a, target, sizeof a);
-        std::memcpy (&b, target + stride, sizeof b);
-        const auto words = blend (_mm_packs_epi32 (first, second), (std::uint64_t) b << 32 | a);
-        a = (std::uint32_t) words;
-        b = (std::uint32_t) (words >> 32);
-        std::memcpy (target, &a, sizeof a);
-        std::memcpy (target + stride, &b, sizeof b);
+        const __m128i out = blend (_mm_packs_epi32 (first, second), _mm_unpacklo_epi32 (load (target), load (target + stride)));
+        store (target, out);
+        store (target + stride, _mm_srli_si128 (out, 4));
     }
     if (i < count)
     {
         const __m128i last = colour();
-        std::uint32_t a;
-        std::memcpy (&a, target, sizeof a);
-        a = (std::uint32_t) blend (_mm_packs_epi32 (last, last), a);
-        std::memcpy (target, &a, sizeof a);
+        store (target, blend (_mm_packs_epi32 (last, last), load (target)));
         target += stride;
     }
-    _mm_storeu_ps (run.value, v);
+    _mm_storeu_ps (run.value, toPixelOrder (v));
     run.next = end;
     run.pixel = target;
 }

@@ -49,19 +49,22 @@ public:
 private:
     // A vertical line's pixels in one column, drawn a stretch of rows at a
     // time: rows [next, last), each taking one operation, `pixel` at `next`.
+    // columnRunOf sets every field a run's drawing reads (a solid run's or a
+    // shaded one's); nothing zeroes a batch's runs beforehand, which took as
+    // long as setting them.
     struct ColumnRun
     {
-        std::uint8_t* pixel = nullptr;
-        int next = 0, last = 0;
-        bool shaded = false;
+        std::uint8_t* pixel;
+        int next, last;
+        bool shaded;
         // Solid: the colour at the partly covered end rows (-1 none), and
         // as the fully covered rows take it.
         juce::PixelARGB colour, full;
-        int topRow = -1, topAlpha = 0, bottomRow = -1, bottomAlpha = 0;
+        int topRow, topAlpha, bottomRow, bottomAlpha;
         // Shaded: the colour at row `next` (0 to 255), its step a row and
         // its bounds.
-        float value[4] {}, delta[4] {}, lo[4] {}, hi[4] {};
-        bool vectorBlend = false;
+        float value[4], delta[4], lo[4], hi[4];
+        bool vectorBlend;
     };
     static constexpr int kColumnRunsAtOnce = 64, kColumnRunBandRows = 16;
 

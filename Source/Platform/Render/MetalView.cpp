@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace render
 {
@@ -324,13 +325,16 @@ void MetalView::doDrawCurrent()
     }
 
     // Cleared word by word, as Image::clear sets each pixel, without a
-    // renderer and its clip.
+    // renderer and its clip: the clear colour's native word filled as plain
+    // 32-bit words, which the compiler stores several at a time (a pixel at
+    // a time, the clear took a tenth of the zoom view's frame).
     const auto c = clearColour();
     const auto clearPixel = juce::Colour::fromFloatRGBA ((float) c[0], (float) c[1], (float) c[2], (float) c[3]).getPixelARGB();
     {
         const juce::Image::BitmapData pixels (drawableImage, juce::Image::BitmapData::writeOnly);
+        const std::uint32_t word = clearPixel.getNativeARGB();
         for (int y = 0; y < h; ++y)
-            std::fill_n (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y)), w, clearPixel);
+            std::fill_n (reinterpret_cast<std::uint32_t*> (pixels.getLinePointer (y)), w, word);
     }
     juce::Graphics g (drawableImage);
     GraphicsEncoder encoder (g, drawableImage);

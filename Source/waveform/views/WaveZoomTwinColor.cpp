@@ -25,11 +25,13 @@ void fillTable (std::array<float, N>& table, Anchors anchors)
                                       / (float) (next->first - previous->first);
 }
 
+// Below 255 a positive value converts to its truncation as it is (the
+// conversion rounds toward zero), without the library's trunc.
 std::int32_t clampByte (double v)
 {
     if (! (v > 0.0))
         return 0;
-    return (std::int32_t) std::min (255.0, std::trunc (v));
+    return v >= 255.0 ? 255 : (std::int32_t) v;
 }
 
 float clamp01 (double v) { return (float) std::clamp (v, 0.0, 1.0); }

@@ -494,8 +494,8 @@ void WaveZoomTwinView::gradientColumn (float t, float u, float h, int deck, bool
 {
     // h is half the column: the whole column in the deck colour, its outer
     // quarters darkened.
-    const auto top = WaveZoomTwinColor::toDrawColor (kGradientTop);
-    const auto bottom = WaveZoomTwinColor::toDrawColor (kGradientBottom);
+    static const auto top = WaveZoomTwinColor::toDrawColor (kGradientTop);
+    static const auto bottom = WaveZoomTwinColor::toDrawColor (kGradientBottom);
     const auto* c = &drawColor (deck);
     const auto line = [&] (float u0, const render::DrawColor* c0, float u1, const render::DrawColor* c1)
     {

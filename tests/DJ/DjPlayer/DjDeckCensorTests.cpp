@@ -455,11 +455,17 @@ TEST (DeckCensor, RangesEditedFromAnotherThreadWhileTheDeckPlaysStayConsistent)
 
     std::atomic<bool> stop { false };
     std::atomic<int> edits { 0 };
+    // Blocks rendered so far: the editor runs a round of edits per block, so
+    // the edits the audio thread takes in a block do not grow with how much
+    // faster than the render the editing thread happens to run.
+    std::atomic<int> rendered { 0 };
     std::thread editor ([&] {
         // Ranges of 1 s every 2 s are added, tagged, re-parameterised, read
         // and deleted, over and over, while the deck plays through them.
         for (int round = 0; ! stop.load(); ++round)
         {
+            while (rendered.load() < round && ! stop.load())
+                std::this_thread::yield();
             for (int s = 0; s < 40; s += 2)
             {
                 const int in = s * 1000 + (round % 3) * 100;
@@ -494,6 +500,7 @@ TEST (DeckCensor, RangesEditedFromAnotherThreadWhileTheDeckPlaysStayConsistent)
         }
         runner.waitForStretchWorkers();
         runner.deliverNotifications();
+        rendered.fetch_add (1);
     }
     stop = true;
     editor.join();

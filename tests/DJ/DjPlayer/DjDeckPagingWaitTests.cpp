@@ -4,6 +4,7 @@
 // standing in for a page not yet read.
 
 #include "DeckTestRig.h"
+#include "ForwardingTrackReader.h"
 
 #include "Source/Audio/AudioSource/reader/AudioReaderFactory.h"
 
@@ -20,37 +21,16 @@ constexpr const char* kSlowSuffix = ".slow";
 // A track reader that takes 1 ms for every 1,024 frames it reads (about 23
 // times real time, far slower than the render), reading the file named by
 // its location without the suffix.
-class SlowReader : public vqxfrm::AbstractReader
+class SlowReader : public decktest::ForwardingTrackReader
 {
 public:
-    bool open (const juce::String& location) override
-    {
-        inner = vqxfrm::AudioReaderFactory::getInstance().createReaderFor (location.dropLastCharacters (5));
-        return inner.get() != nullptr;
-    }
-    void close() override
-    {
-        if (inner.get() != nullptr)
-            inner->close();
-    }
+    SlowReader() : ForwardingTrackReader (kSlowSuffix) {}
+
     void read (std::int64_t firstFrame, vqxfrm::Float2* destination, std::int32_t frameCount) override
     {
         std::this_thread::sleep_for (std::chrono::microseconds (1000LL * frameCount / 1024));
-        inner->read (firstFrame, destination, frameCount);
+        ForwardingTrackReader::read (firstFrame, destination, frameCount);
     }
-    bool isReadable (std::int64_t firstFrame, std::int32_t frameCount) override { return inner->isReadable (firstFrame, frameCount); }
-    std::int32_t getBufferingPercent() override { return inner->getBufferingPercent(); }
-    bool analyze() override { return inner->analyze(); }
-    std::uint32_t getLength() override { return inner->getLength(); }
-    std::int32_t getSamplingRate() override { return inner->getSamplingRate(); }
-    std::int32_t getFileSamplingRate() override { return inner->getFileSamplingRate(); }
-    std::uint16_t getBitsPerSample() override { return inner->getBitsPerSample(); }
-    std::int32_t getBitRate() override { return inner->getBitRate(); }
-    std::uint16_t getNumChannels() override { return inner->getNumChannels(); }
-    void setFileReadCallback (vqxfrm::FileReadCallback* callback) override { inner->setFileReadCallback (callback); }
-
-private:
-    vqxfrm::AbstractReaderPtr inner;
 };
 
 class SlowReaderFactory : public vqxfrm::IIndividualReaderFactory

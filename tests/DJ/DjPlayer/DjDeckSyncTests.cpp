@@ -4,6 +4,7 @@
 // master's tempo with multi-BPM sync, and a deck that jumped sits out one
 // election. Tested on click tracks whose clicks fall on their beat grids.
 #include "DeckTestRig.h"
+#include "HeldTrackReader.h"
 
 #include "Audio/AudioSource/paging/PagingTestSupport.h"
 #include "support/CheckLog.h"
@@ -388,10 +389,17 @@ struct LoadedLeader
 {
     explicit LoadedLeader (double seconds = 40.0) : LoadedLeader (decktest::beatClicks (120.0, seconds)) {}
 
-    // The leader's track is `samples`, with a grid at 120 BPM.
-    explicit LoadedLeader (const std::vector<float>& samples, int blockFrames = 512) : rig (blockFrames)
+    // The leader's track is `samples`, with a grid at 120 BPM; read through
+    // a HeldTrackReader when `held` (a copy of it then waits while a
+    // TrackReaderHold stands).
+    explicit LoadedLeader (const std::vector<float>& samples, int blockFrames = 512, bool held = false) : rig (blockFrames)
     {
         path = rig.writeSamples ("lead.wav", samples);
+        if (held)
+        {
+            path = decktest::heldTrackLocation (path);
+            EXPECT_FALSE (path.empty());
+        }
         rig.command ("0 deck1 loadgrid 120 " + path + "\n");
         settle (4);
     }
@@ -519,7 +527,7 @@ TEST (DeckSync, AJumpWhileAnInstantDoubleBuffersKeepsTheCopyWhereItJumped)
     for (const auto& c : { Case { true, 880.0 }, Case { false, 440.0 } })
     {
         SCOPED_TRACE (c.onAudioThread ? "a seek on the audio thread" : "a jump told on another thread");
-        LoadedLeader lead (tone);
+        LoadedLeader lead (tone, 512, true);
         auto& source = lead.rig.deck (0);
         auto& copy = lead.rig.deck (1);
         auto& loader = *copy.getSourceLoader();
@@ -527,12 +535,17 @@ TEST (DeckSync, AJumpWhileAnInstantDoubleBuffersKeepsTheCopyWhereItJumped)
         lead.settle (100);
         ASSERT_TRUE (static_cast<vqxfrm::ISyncMaster*> (source)->isCurrentSyncMaster());
 
+        // The copy's reader waits until the hold is released: the copied
+        // track goes in but cannot finish buffering, however fast it decodes.
+        decktest::TrackReaderHold hold;
         ASSERT_EQ (copy.getControl().instantDouble (nullptr, nullptr), 1);
-        // The copied track goes in; its buffering completion waits in the
-        // message queue until the messages are pumped.
         lead.rig.renderEach (2, lead.first, lead.second);
         ASSERT_TRUE (copy.getPlayState()->hasAudioSource());
         ASSERT_TRUE (loader.isInstantDoubleArmed());
+        // Buffering goes on; its completion reaches the loader only through
+        // the message loop, which runs after the next rendered block: the
+        // jump below, taken in that block, comes while the double is armed.
+        hold.release();
 
         testkit::CheckLog log;
         if (c.onAudioThread)

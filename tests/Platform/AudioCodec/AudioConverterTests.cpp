@@ -9,8 +9,10 @@ extern "C"
 #include <libavcodec/codec_id.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace platform;
 
@@ -83,6 +85,26 @@ std::vector<std::int16_t> decodeAllThroughCallback (AudioConverter& converter, c
                                                          std::uint32_t (block.size() * 2), bytes);
         EXPECT_EQ (bytes, frames * 2u * std::uint32_t (s.channels));
         out.insert (out.end(), block.begin(), block.begin() + frames * std::uint32_t (s.channels));
+        if (status != kAudioNoError || frames == 0)
+            break;
+    }
+    return out;
+}
+
+// As decodeAllThroughCallback, through fillComplexBufferAsScaledStereo:
+// two floats a frame, whatever the stream's channels.
+std::vector<float> decodeAllAsScaledStereo (AudioConverter& converter, const testkit::DemuxedStream& s,
+                                            std::uint32_t framesPerCall, float leftScale, float rightScale)
+{
+    PacketFeed feed { &s.packets, 0, {} };
+    std::vector<float> out;
+    std::vector<float> block (framesPerCall * 2u);
+    for (;;)
+    {
+        std::uint32_t frames = framesPerCall;
+        const auto status = converter.fillComplexBufferAsScaledStereo (&PacketFeed::supply, &feed, frames, block.data(),
+                                                                       framesPerCall, leftScale, rightScale);
+        out.insert (out.end(), block.begin(), block.begin() + frames * 2u);
         if (status != kAudioNoError || frames == 0)
             break;
     }
@@ -162,6 +184,140 @@ TEST (AudioConverter, AacThroughInputCallbackMatchesDirectDecodeOfSamePackets)
             ASSERT_EQ (AudioConverter::create (converter->getInputDescription(), converter->getOutputDescription(), second), kAudioNoError);
             ASSERT_EQ (second->setDecompressionMagicCookie (e.stream.extraData.data(), std::uint32_t (e.stream.extraData.size())), kAudioNoError);
             expectMatchesReference (decodeAllThroughCallback (*second, e.stream, 700), testkit::decodeDirect (e.stream, e.stream.packets));
+        }
+}
+
+// The 16-bit output is every decoded float sample times 32768, clipped to the
+// 16-bit range and rounded half away from zero, exactly, in mono and stereo
+// and whatever number of frames a call asks for: on a full-scale square wave,
+// whose decoded overshoot clips, and its quiet tail, whose small values meet
+// the rounding.
+TEST (AudioConverter, SixteenBitOutputIsEveryDecodedSampleRoundedAndClipped)
+{
+    const auto expected = [] (float x)
+    {
+        const float v = std::clamp (x * 32768.0f, -32768.0f, 32767.0f);
+        return std::int16_t (v + (v >= 0.0f ? 0.5f : -0.5f));
+    };
+
+    testkit::TemporaryFolder folder;
+    for (const auto& [codec, formatId] : { std::pair<const char*, std::uint32_t> { "aac", kAudioFormatMPEG4AAC },
+                                           std::pair<const char*, std::uint32_t> { "libmp3lame", kAudioFormatMPEGLayer3 } })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << codec << ", " << channels << " channels");
+            testkit::Pcm square;
+            square.channels = channels;
+            const int frames = 44100 / 2;
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    square.samples.push_back (i < frames / 2 ? ((i / (50 + 17 * c)) % 2 == 0 ? 32767 : -32767) : (i % 7) - 3);
+            const auto file = folder.file (juce::String ("square-") + codec + (std::strcmp (codec, "aac") == 0 ? ".m4a" : ".mp3"));
+            ASSERT_TRUE (testkit::encodeWithFfmpeg (square, file, { "-c:a", codec, "-b:a", "128k" }));
+            testkit::DemuxedStream stream;
+            ASSERT_TRUE (testkit::demuxFile (file, stream));
+            const auto reference = testkit::decodeDirect (stream, stream.packets);
+
+            for (std::uint32_t framesPerCall : { 1152u, 701u })
+            {
+                std::unique_ptr<AudioConverter> converter;
+                ASSERT_EQ (AudioConverter::create (compressed (formatId, stream),
+                                                   AudioConverter::makeIntegerPcmDescription (44100, std::uint32_t (channels), 16),
+                                                   converter),
+                           kAudioNoError);
+                if (! stream.extraData.empty())
+                {
+                    ASSERT_EQ (converter->setDecompressionMagicCookie (stream.extraData.data(), std::uint32_t (stream.extraData.size())),
+                               kAudioNoError);
+                }
+                const auto ours = decodeAllThroughCallback (*converter, stream, framesPerCall);
+                ASSERT_EQ (ours.size(), reference.size());
+                int clipped = 0, mismatched = 0;
+                for (std::size_t i = 0; i < ours.size(); ++i)
+                {
+                    clipped += std::abs (reference[i]) > 1.0f ? 1 : 0;
+                    mismatched += ours[i] != expected (reference[i]) ? 1 : 0;
+                }
+                EXPECT_EQ (mismatched, 0);
+                EXPECT_GT (clipped, 0);
+            }
+        }
+}
+
+// The scaled stereo output is, bit for bit, each 16-bit sample of the plain
+// output as a float times its side's scale, a mono stream's sample on both
+// sides: on the same clipping square wave and quiet tail, in mono and
+// stereo, with calls that end inside a decoded frame and on odd frame counts.
+TEST (AudioConverter, ScaledStereoOutputIsEverySixteenBitSampleTimesItsSideScale)
+{
+    const float leftScale = 1.0f / 32768.0f;
+    const float rightScale = 0.7f / 32768.0f;
+
+    testkit::TemporaryFolder folder;
+    struct Case
+    {
+        const char* codec;
+        std::uint32_t formatId;
+        const char* extension;
+    };
+    // AAC and MP3 decode to planar floats; MPEG layer II to planar 16-bit
+    // integers, which take the other way.
+    for (const auto& [codec, formatId, extension] : { Case { "aac", kAudioFormatMPEG4AAC, ".m4a" },
+                                                      Case { "libmp3lame", kAudioFormatMPEGLayer3, ".mp3" },
+                                                      Case { "mp2", kAudioFormatMPEGLayer2, ".mp2" } })
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << codec << ", " << channels << " channels");
+            testkit::Pcm square;
+            square.channels = channels;
+            const int frames = 44100 / 2;
+            for (int i = 0; i < frames; ++i)
+                for (int c = 0; c < channels; ++c)
+                    square.samples.push_back (i < frames / 2 ? ((i / (50 + 17 * c)) % 2 == 0 ? 32767 : -32767) : (i % 7) - 3);
+            const auto file = folder.file (juce::String ("scaled-") + codec + extension);
+            ASSERT_TRUE (testkit::encodeWithFfmpeg (square, file, { "-c:a", codec, "-b:a", "128k" }));
+            testkit::DemuxedStream stream;
+            ASSERT_TRUE (testkit::demuxFile (file, stream));
+
+            // The format is copied into the lambda: clang does not capture a
+            // structured binding.
+            const auto makeConverter = [&, format = formatId] (std::unique_ptr<AudioConverter>& converter)
+            {
+                ASSERT_EQ (AudioConverter::create (compressed (format, stream),
+                                                   AudioConverter::makeIntegerPcmDescription (44100, std::uint32_t (channels), 16),
+                                                   converter),
+                           kAudioNoError);
+                if (! stream.extraData.empty())
+                {
+                    ASSERT_EQ (converter->setDecompressionMagicCookie (stream.extraData.data(), std::uint32_t (stream.extraData.size())),
+                               kAudioNoError);
+                }
+            };
+
+            std::unique_ptr<AudioConverter> plain;
+            makeConverter (plain);
+            ASSERT_NE (plain, nullptr);
+            const auto sixteen = decodeAllThroughCallback (*plain, stream, 1152);
+            ASSERT_FALSE (sixteen.empty());
+
+            for (std::uint32_t framesPerCall : { 1152u, 701u, 3u })
+            {
+                SCOPED_TRACE (testing::Message() << framesPerCall << " frames a call");
+                std::unique_ptr<AudioConverter> scaled;
+                makeConverter (scaled);
+                ASSERT_NE (scaled, nullptr);
+                const auto ours = decodeAllAsScaledStereo (*scaled, stream, framesPerCall, leftScale, rightScale);
+                ASSERT_EQ (ours.size(), sixteen.size() / std::size_t (channels) * 2u);
+                int mismatched = 0;
+                for (std::size_t n = 0; n < ours.size() / 2; ++n)
+                {
+                    const float left = float (sixteen[n * std::size_t (channels)]) * leftScale;
+                    const float right = float (sixteen[n * std::size_t (channels) + std::size_t (channels - 1)]) * rightScale;
+                    mismatched += std::memcmp (&ours[2 * n], &left, sizeof (float)) != 0 ? 1 : 0;
+                    mismatched += std::memcmp (&ours[2 * n + 1], &right, sizeof (float)) != 0 ? 1 : 0;
+                }
+                EXPECT_EQ (mismatched, 0);
+            }
         }
 }
 

@@ -51,13 +51,10 @@ struct LiveAudit
     }
     void check()
     {
-        const auto shown = window.lock();
-        if (audit == nullptr || shown == nullptr)
+        if (audit == nullptr)
             return;
-        const auto stale = audit->check();
-        if (! stale.isEmpty() && ++faults <= 5)
-            ADD_FAILURE() << audit->differingPixels() << " pixels in " << stale.toString()
-                          << " changed without a repaint asked for them; views there:\n" << testkit::viewsAt (*shown, stale);
+        if (const auto fault = audit->checkAndDescribe(); fault.isNotEmpty() && ++faults <= 5)
+            ADD_FAILURE() << fault;
     }
     void stop()
     {

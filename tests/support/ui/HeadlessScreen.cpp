@@ -77,37 +77,9 @@ void HeadlessScreen::advance (double seconds) { ui::Clock::shared().advance (sec
 
 juce::Image HeadlessScreen::render()
 {
-    const auto stale = audit->check();
-    if (! stale.isEmpty())
-        ADD_FAILURE() << audit->differingPixels() << " pixels in " << stale.toString()
-                      << " changed without a repaint asked for them; views there:\n"
-                      << viewsAt (*windowPtr, stale);
+    if (const auto fault = audit->checkAndDescribe(); fault.isNotEmpty())
+        ADD_FAILURE() << fault;
     return windowPtr->snapshot();
-}
-
-namespace
-{
-void collectViewsAt (ui::View& view, juce::Rectangle<int> pixels, double scale, int depth, juce::StringArray& found)
-{
-    for (auto& child : view.subviews())
-        collectViewsAt (*child, pixels, scale, depth + 1, found);
-    const auto shown = view.convertRectTo (view.getBounds(), nullptr);
-    const auto onDevice = juce::Rectangle<double> (shown.getX() * scale, shown.getY() * scale,
-                                                   shown.getWidth() * scale, shown.getHeight() * scale)
-                              .getSmallestIntegerContainer();
-    if (onDevice.intersects (pixels))
-        found.add (juce::String (depth) + (view.isHidden() ? " hidden " : " ") + juce::String (view.getAlpha()) + " " + view.typeName() + " \"" + view.identifier + "\" " + view.describe()
-                   + " " + onDevice.toString());
-}
-} // namespace
-
-juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels)
-{
-    juce::StringArray found;
-    for (auto& child : window.subviews())
-        collectViewsAt (*child, pixels, window.getScale(), 1, found);
-    found.removeRange (30, found.size());
-    return found.joinIntoString ("\n");
 }
 
 juce::String HeadlessScreen::dump()

@@ -56,8 +56,4 @@ private:
     std::unique_ptr<RepaintAudit> audit;
 };
 
-// The views (deepest first) whose shown frames meet `pixels` (device
-// coordinates): where a repaint fault lies.
-juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels);
-
 } // namespace testkit

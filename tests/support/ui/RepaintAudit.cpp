@@ -8,6 +8,31 @@
 namespace testkit
 {
 
+namespace
+{
+void collectViewsAt (ui::View& view, juce::Rectangle<int> pixels, double scale, int depth, juce::StringArray& found)
+{
+    for (auto& child : view.subviews())
+        collectViewsAt (*child, pixels, scale, depth + 1, found);
+    const auto shown = view.convertRectTo (view.getBounds(), nullptr);
+    const auto onDevice = juce::Rectangle<double> (shown.getX() * scale, shown.getY() * scale,
+                                                   shown.getWidth() * scale, shown.getHeight() * scale)
+                              .getSmallestIntegerContainer();
+    if (onDevice.intersects (pixels))
+        found.add (juce::String (depth) + (view.isHidden() ? " hidden " : " ") + juce::String (view.getAlpha()) + " " + view.typeName() + " \"" + view.identifier + "\" " + view.describe()
+                   + " " + onDevice.toString());
+}
+} // namespace
+
+juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels)
+{
+    juce::StringArray found;
+    for (auto& child : window.subviews())
+        collectViewsAt (*child, pixels, window.getScale(), 1, found);
+    found.removeRange (30, found.size());
+    return found.joinIntoString ("\n");
+}
+
 RepaintAudit::RepaintAudit (std::shared_ptr<ui::Window> w) : window (w), previous (w->onRepaint)
 {
     w->onRepaint = [this, scale = w->getScale()] (ui::Rect area) {
@@ -83,6 +108,16 @@ juce::Rectangle<int> RepaintAudit::check()
     lastAsked = areas;
     kept = whole;
     return differing;
+}
+
+juce::String RepaintAudit::checkAndDescribe()
+{
+    const auto stale = check();
+    auto shown = window.lock();
+    if (stale.isEmpty() || shown == nullptr)
+        return {};
+    return juce::String (lastDiffering) + " pixels in " + stale.toString()
+           + " changed without a repaint asked for them; views there:\n" + viewsAt (*shown, stale);
 }
 
 } // namespace testkit

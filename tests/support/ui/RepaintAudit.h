@@ -35,6 +35,10 @@ public:
     // by the clip may blend a little differently.) The kept picture is
     // then the whole paint, so each fault is reported once.
     juce::Rectangle<int> check();
+    // Checks as check() does and says what it found, for a test failure:
+    // empty when nothing changed without asking, else the pixels, their
+    // rectangle and the views there.
+    juce::String checkAndDescribe();
     // The pixels that differed at the last check.
     int differingPixels() const { return lastDiffering; }
     // What was asked for before the last check.
@@ -49,5 +53,9 @@ private:
     juce::Image kept;
     int lastDiffering = 0;
 };
+
+// The views (deepest first) whose shown frames meet `pixels` (device
+// coordinates): where a repaint fault lies.
+juce::String viewsAt (ui::Window& window, juce::Rectangle<int> pixels);
 
 } // namespace testkit

@@ -48,6 +48,26 @@ TEST (WaveZoomTwinColour, SetColorTruncatesAndClamps)
     EXPECT_EQ (c.a, 0);
 }
 
+TEST (WaveZoomTwinColour, DrawColourChannelsTruncateWithinAByte)
+{
+    // Channels 0 to 255 (and 0 to 1 scaled by 255): truncated toward zero,
+    // below 0 or not a number 0, from 255 up 255.
+    struct Case { float value; std::int32_t byte; };
+    const Case cases[] = { { -3.0f, 0 }, { -0.5f, 0 }, { 0.0f, 0 }, { 0.999f, 0 }, { 1.0f, 1 }, { 127.5f, 127 }, { 254.999f, 254 },
+                           { 255.0f, 255 }, { 255.5f, 255 }, { 1.0e12f, 255 }, { std::nanf (""), 0 }, { INFINITY, 255 } };
+    for (const auto& c : cases)
+    {
+        const auto fromBytes = WaveZoomTwinColor::toDrawColor (WaveZoomTwinColor::RGB { c.value, c.value, c.value });
+        EXPECT_EQ (fromBytes.r, c.byte) << c.value;
+        EXPECT_EQ (fromBytes.b, c.byte) << c.value;
+        EXPECT_EQ (fromBytes.a, 255);
+        const auto fromShares = WaveZoomTwinColor::toDrawColor (GLESTwinColor { c.value / 255.0f, 0.0f, 1.0f, c.value / 255.0f });
+        if (c.value >= 0.0f && c.value <= 255.0f && c.value == std::floor (c.value))
+            continue; // a whole channel divided and scaled back may fall a hair under it
+        EXPECT_EQ (fromShares.a, c.byte) << c.value;
+    }
+}
+
 TEST (WaveZoomTwinColour, MixedColourTable)
 {
     struct Case { int low, mid, high; float r, g, b; };

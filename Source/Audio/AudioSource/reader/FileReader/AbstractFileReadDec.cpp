@@ -2,7 +2,12 @@
 
 #include "Source/Common/Tools/LogSink.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 
 namespace vqxfrm
 {
@@ -22,10 +27,12 @@ bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& conv
     for (auto i = std::size_t (std::max (first, 0)); i < packetTable.size(); ++i)
     {
         const auto& entry = packetTable[i];
+        // The 16-bit samples at unit scale (no shift), times the reader's
+        // scale: what convertRun would make of the 16-bit block.
         std::uint32_t frames = std::uint32_t (std::max (entry.frames, 0));
-        std::uint32_t written = 0;
-        const auto status = converter.fillComplexBuffer (inputProc, inputState, frames, decodedBlock.data(),
-                                                         std::uint32_t (decodedBlock.size()), written);
+        const auto status = converter.fillComplexBufferAsScaledStereo (
+            inputProc, inputState, frames, reinterpret_cast<float*> (scaledBlock.data()),
+            std::uint32_t (scaledBlock.size()), scale.left, scale.right);
         if (status != platform::kAudioNoError || frames == 0)
             break;
         if (std::int64_t (i) < currentPacket)
@@ -33,7 +40,7 @@ bool AbstractFileReadDec::decodeThroughConverter (platform::AudioConverter& conv
 
         currentPacket = std::int32_t (i) + 1;
         sampleCursor = (frame - entry.firstFrame) * channels;
-        blockFill = std::int32_t (written / 2);
+        blockFill = std::int32_t (frames) * channels;
         break;
     }
     return blockFill > 0;
@@ -69,6 +76,14 @@ std::int32_t AbstractFileReadDec::sampleAtByte (std::int64_t byteOffset) const n
 
 void AbstractFileReadDec::convertRun (Float2* destination, std::int32_t frames, int channels) noexcept
 {
+    if (! scaledBlock.empty())
+    {
+        std::memcpy (static_cast<void*> (destination), scaledBlock.data() + sampleCursor / channels,
+                     size_t (frames) * sizeof (Float2));
+        sampleCursor += std::int64_t (frames) * channels;
+        return;
+    }
+
     const std::uint8_t* b = decodedBlock.data() + sampleCursor * blockSampleBytes;
     const std::int64_t step = std::int64_t (channels) * blockSampleBytes;
     const std::int64_t last = std::int64_t (channels - 1) * blockSampleBytes;
@@ -78,7 +93,28 @@ void AbstractFileReadDec::convertRun (Float2* destination, std::int32_t frames, 
     if (blockSampleBytes == 2)
     {
         const float unit = float (1 << blockSampleShift);
-        for (std::int32_t n = 0; n < frames; ++n, b += step)
+        std::int32_t n = 0;
+#if defined(__SSE2__)
+        if (channels == 2)
+        {
+            // Four interleaved stereo frames a step, each sample as the loop
+            // below computes it: the 16-bit value as a float, times the unit,
+            // times its side's scale. Float2 is two floats, left first, so
+            // the lanes land as the frames do.
+            const __m128 units = _mm_set1_ps (unit);
+            const __m128 scales = _mm_setr_ps (l, r, l, r);
+            auto* out = reinterpret_cast<float*> (destination);
+            for (; n + 4 <= frames; n += 4, b += 4 * step)
+            {
+                const __m128i samples = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b));
+                const __m128i low = _mm_srai_epi32 (_mm_unpacklo_epi16 (samples, samples), 16);
+                const __m128i high = _mm_srai_epi32 (_mm_unpackhi_epi16 (samples, samples), 16);
+                _mm_storeu_ps (out + 2 * n, _mm_mul_ps (_mm_mul_ps (_mm_cvtepi32_ps (low), units), scales));
+                _mm_storeu_ps (out + 2 * n + 4, _mm_mul_ps (_mm_mul_ps (_mm_cvtepi32_ps (high), units), scales));
+            }
+        }
+#endif
+        for (; n < frames; ++n, b += step)
         {
             const auto left = std::int16_t (std::uint16_t (b[0] | (b[1] << 8)));
             const auto right = std::int16_t (std::uint16_t (b[last] | (b[last + 1] << 8)));

@@ -58,9 +58,10 @@ protected:
     virtual std::int32_t findTargetPacket (std::int64_t frame) const;
 
     // Decodes table packets from `first` on through `converter`, which pulls
-    // their bytes with `inputProc` (16-bit output): packets below the current
-    // packet are discarded, the first at or after it is kept as decodePacket
-    // describes. True when the kept block holds a sample.
+    // their bytes with `inputProc` (16-bit output), into the scaled block:
+    // packets below the current packet are discarded, the first at or after
+    // it is kept as decodePacket describes. True when the kept block holds a
+    // sample.
     bool decodeThroughConverter (platform::AudioConverter& converter, platform::AudioConverter::InputDataProc inputProc,
                                  void* inputState, std::int64_t frame, std::int32_t first);
 
@@ -77,9 +78,12 @@ protected:
         blockFill = 0;
     }
 
-    // Capacity of the decoded block in samples.
+    // Capacity of the decoded block (or of the scaled block, when the reader
+    // decodes into it) in samples.
     std::int64_t blockCapacity() const noexcept
     {
+        if (! scaledBlock.empty())
+            return std::int64_t (scaledBlock.size()) * std::max<int> (numChannels, 1);
         return std::int64_t (decodedBlock.size()) / blockSampleBytes;
     }
 
@@ -95,6 +99,13 @@ protected:
     std::vector<std::uint8_t> decodedBlock;
     int blockSampleBytes = 2;
     int blockSampleShift = 0;
+    // Decoded frames of one packet as the caller receives them, each side
+    // already times its scale, for the readers whose converter writes them
+    // so (decodeThroughConverter); when it is not empty the read takes
+    // frames from it instead of the decoded block. The sample cursor and the
+    // fill still count samples (frames x channels), so frame n of the block
+    // is at sample n x channels.
+    std::vector<Float2> scaledBlock;
 
     std::int32_t framesPerPacket = 0;
     bool primingFlag = true;

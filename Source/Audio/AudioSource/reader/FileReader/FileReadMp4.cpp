@@ -260,7 +260,7 @@ bool FileReadMp4::openContainer()
     framesPerPacket = 0;
     for (const auto& entry : packetTable)
         framesPerPacket = std::max (framesPerPacket, entry.frames);
-    decodedBlock.assign (size_t (framesPerPacket) * 2u * numChannels, 0);
+    scaledBlock.assign (size_t (framesPerPacket), Float2());
     return true;
 }
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vqxfrm
 {
 
@@ -153,12 +157,67 @@ inline std::int32_t placeInTopBits (const std::uint8_t* s) noexcept
     return (std::int32_t) word;
 }
 
+#if defined(__SSE2__)
+// 16-bit little-endian stereo frames four at a time, as the loop below makes
+// them: each sample goes into the top half of a 32-bit integer with zeros
+// below (placeInTopBits), is converted to float and scaled by its side's
+// factor, so every value is the same; the frames' samples lie in the file
+// in the order of the Float2 sides. Answers the frames done, a multiple of 4.
+int convertStereo16 (const std::uint8_t* source, Float2* destination, int frames, Float2 scale) noexcept
+{
+    static_assert (sizeof (Float2) == 2 * sizeof (float), "the sides lie side by side");
+    const __m128 scales = _mm_setr_ps (scale.left, scale.right, scale.left, scale.right);
+    const __m128i zero = _mm_setzero_si128();
+    float* out = &destination[0].left;
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128i samples = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + 4 * i));
+        const __m128 first = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (zero, samples));
+        const __m128 second = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (zero, samples));
+        _mm_storeu_ps (out + 2 * i, _mm_mul_ps (first, scales));
+        _mm_storeu_ps (out + 2 * i + 4, _mm_mul_ps (second, scales));
+    }
+    return i;
+}
+
+// 16-bit little-endian mono frames four at a time, the same way, the one
+// sample giving both sides.
+int convertMono16 (const std::uint8_t* source, Float2* destination, int frames, Float2 scale) noexcept
+{
+    const __m128 scales = _mm_setr_ps (scale.left, scale.right, scale.left, scale.right);
+    const __m128i zero = _mm_setzero_si128();
+    float* out = &destination[0].left;
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        const __m128i samples = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source + 2 * i));
+        const __m128i placed = _mm_unpacklo_epi16 (zero, samples);
+        const __m128 first = _mm_cvtepi32_ps (_mm_unpacklo_epi32 (placed, placed));
+        const __m128 second = _mm_cvtepi32_ps (_mm_unpackhi_epi32 (placed, placed));
+        _mm_storeu_ps (out + 2 * i, _mm_mul_ps (first, scales));
+        _mm_storeu_ps (out + 2 * i + 4, _mm_mul_ps (second, scales));
+    }
+    return i;
+}
+#endif
+
 template <int bytes, bool bigEndian>
 void convert (const std::uint8_t* source, Float2* destination, int frames, int channels, Float2 scale) noexcept
 {
     const int frameBytes = channels * bytes;
     const int lastOffset = (channels - 1) * bytes;
-    for (int i = 0; i < frames; ++i, source += frameBytes)
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (bytes == 2 && ! bigEndian)
+        if (channels == 1 || channels == 2)
+        {
+            i = channels == 2 ? convertStereo16 (source, destination, frames, scale)
+                              : convertMono16 (source, destination, frames, scale);
+            source += i * frameBytes;
+        }
+#endif
+    for (; i < frames; ++i, source += frameBytes)
         destination[i] = Float2 ((float) placeInTopBits<bytes, bigEndian> (source) * scale.left,
                                  (float) placeInTopBits<bytes, bigEndian> (source + lastOffset) * scale.right);
 }

@@ -9,8 +9,6 @@ using namespace platform;
 iOSFileReadMp3::iOSFileReadMp3()
 {
     compressedPacket.assign (kCompressedPacketBytes, 0);
-    decodedBlock.assign (kDecodedBlockBytes, 0);
-    silenceBlock.assign (kDecodedBlockBytes, 0);
     blockSampleBytes = 2;
     blockSampleShift = 0;
 }
@@ -59,6 +57,8 @@ bool iOSFileReadMp3::analyze()
     bytesPerSample = 2;
     const float unit = 1.0f / float (std::ldexp (1.0, 15));
     scale = vqxfrm::Float2 (unit, unit);
+    // As many frames as the 16-bit block holds of this file's channels.
+    scaledBlock.assign (size_t (kDecodedBlockBytes / 2 / std::max<int> (numChannels, 1)), vqxfrm::Float2());
     return initDecoder (primingFlag);
 }
 
@@ -214,7 +214,7 @@ bool iOSFileReadMp3::decodePacket (std::int64_t frame, std::int32_t packet, bool
         currentPacket = i + 1;
         sampleCursor = (frame - entry.firstFrame) * channels;
         blockFill = std::int32_t (std::min<std::int64_t> (std::int64_t (entry.frames) * channels, blockCapacity()));
-        std::memcpy (decodedBlock.data(), silenceBlock.data(), size_t (std::max (blockFill, 0)) * 2);
+        std::fill_n (scaledBlock.begin(), std::max (blockFill, 0) / channels, vqxfrm::Float2());
         return blockFill > 0;
     }
 

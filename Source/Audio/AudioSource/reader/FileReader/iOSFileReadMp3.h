@@ -48,7 +48,8 @@ public:
 
 private:
     static constexpr int kCompressedPacketBytes = 8192;
-    static constexpr int kDecodedBlockBytes = 4608; // 1152 frames of two 16-bit channels
+    // The decoded block's size as 16-bit samples: 1152 frames of two channels.
+    static constexpr int kDecodedBlockBytes = 4608;
 
     struct InputState
     {
@@ -70,7 +71,6 @@ private:
     InputState inputState;
     std::int32_t leadInFrames = 0;
     std::int32_t leadInEntries = 0; // table entries before the first frame's own
-    std::vector<std::uint8_t> silenceBlock;
     vqxfrm::MpegStreamInfo streamInfo;
 };
 

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp
 {
 
@@ -27,6 +31,14 @@ Fft::Fft()
         } while (step > 1);
         reversed += step;
     }
+
+    for (int half = 1; half < kSize; half <<= 1)
+        for (int i = 0; i < half; ++i)
+        {
+            const int k = i * (kSize / (2 * half));
+            stageCosine[(std::size_t) (half - 1 + i)] = sine[(std::size_t) (k + 64)];
+            stageSine[(std::size_t) (half - 1 + i)] = sine[(std::size_t) k];
+        }
 }
 
 void Fft::transform (float* re, float* im, float sign) const noexcept
@@ -41,7 +53,16 @@ void Fft::transform (float* re, float* im, float sign) const noexcept
         }
     }
 
-    for (int half = 1; half < kSize; half <<= 1)
+    int half = 1;
+#if defined(__SSE2__)
+    // The first two stages as below; from distance 4 on, four neighbouring
+    // butterflies at a time. The butterflies of a stage are independent and
+    // each is computed by the same operations in the same order, so the
+    // result is the same.
+    for (; half < 4; half <<= 1)
+#else
+    for (; half < kSize; half <<= 1)
+#endif
     {
         const int tableStep = kSize / (2 * half);
         for (int i = 0; i < half; ++i)
@@ -61,6 +82,27 @@ void Fft::transform (float* re, float* im, float sign) const noexcept
             }
         }
     }
+#if defined(__SSE2__)
+    const __m128 signs = _mm_set1_ps (sign);
+    for (; half < kSize; half <<= 1)
+        for (int i = 0; i < half; i += 4)
+        {
+            const __m128 c = _mm_loadu_ps (stageCosine.data() + half - 1 + i);
+            const __m128 s = _mm_mul_ps (signs, _mm_loadu_ps (stageSine.data() + half - 1 + i));
+            for (int a = i; a < kSize; a += 2 * half)
+            {
+                const int b = a + half;
+                const __m128 rb = _mm_loadu_ps (re + b), ib = _mm_loadu_ps (im + b);
+                const __m128 ra = _mm_loadu_ps (re + a), ia = _mm_loadu_ps (im + a);
+                const __m128 tr = _mm_sub_ps (_mm_mul_ps (rb, c), _mm_mul_ps (ib, s));
+                const __m128 ti = _mm_add_ps (_mm_mul_ps (rb, s), _mm_mul_ps (ib, c));
+                _mm_storeu_ps (re + b, _mm_sub_ps (ra, tr));
+                _mm_storeu_ps (im + b, _mm_sub_ps (ia, ti));
+                _mm_storeu_ps (re + a, _mm_add_ps (ra, tr));
+                _mm_storeu_ps (im + a, _mm_add_ps (ia, ti));
+            }
+        }
+#endif
 }
 
 void Fft::forwardStereo (float* re, float* im, float* leftRe, float* leftIm, float* rightRe,

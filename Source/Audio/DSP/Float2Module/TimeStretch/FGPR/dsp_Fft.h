@@ -36,6 +36,10 @@ private:
 
     std::array<int, kSize> bitReverse {};
     std::array<float, 320> sine {};
+    // The twiddles of each stage in butterfly order: for the stage of
+    // butterfly distance `half`, entries half - 1 .. 2 half - 2 hold the
+    // cosine and the sine (from the table above) of butterfly i = 0 .. half - 1.
+    std::array<float, kSize> stageCosine {}, stageSine {};
 };
 
 } // namespace dsp

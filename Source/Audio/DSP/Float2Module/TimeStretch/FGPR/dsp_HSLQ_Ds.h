@@ -30,9 +30,12 @@ public:
     void operate (int n, const vqxfrm::Float2* input, int& lowCount, vqxfrm::Float2* low) noexcept;
 
 private:
-    int tapIndex = HSLQ_Filter::kTaps - 1;
-    int phase = HSLQ_Filter::kFactor - 1;
-    std::array<float, HSLQ_Filter::kTaps> historyLeft {}, historyRight {};
+    // Groups of 8 input frames filtered per chunk of the line.
+    static constexpr int kChunkGroups = 64;
+
+    // The input in a line: the kTaps frames before the chunk (oldest first,
+    // silence after a reset), then the chunk's own frames.
+    std::array<vqxfrm::Float2, HSLQ_Filter::kTaps + HSLQ_Filter::kFactor * kChunkGroups> line {};
     std::array<float, kMaxOutput> outLeft {}, outRight {};
     int held = 0;
     std::array<vqxfrm::Float2, HSLQ_Filter::kFactor> heldFrames {};

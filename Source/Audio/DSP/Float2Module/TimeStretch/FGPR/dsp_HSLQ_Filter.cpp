@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp
 {
 namespace
@@ -79,6 +83,33 @@ void HSLQ_Interpolator::run (const vqxfrm::Float2* low, int lowCount, vqxfrm::Fl
         historyLeft[(std::size_t) historyIndex] = low[k].left;
         historyRight[(std::size_t) historyIndex] = low[k].right;
 
+#if defined(__SSE2__)
+        // The eight phases side by side, one lane each: tap j of phase p is
+        // coefficient p + 8j, so a tap's coefficients for all phases are
+        // adjacent. Every lane adds its products in the order of the scalar
+        // loop below (tap 0 first, from 0.0), so each output is the same.
+        __m128 left0 = _mm_setzero_ps(), left1 = _mm_setzero_ps();
+        __m128 right0 = _mm_setzero_ps(), right1 = _mm_setzero_ps();
+        int index = historyIndex;
+        for (int j = 0; j < taps; ++j)
+        {
+            const float* c = coefficients.data() + HSLQ_Filter::kFactor * j;
+            const __m128 c0 = _mm_loadu_ps (c), c1 = _mm_loadu_ps (c + 4);
+            const __m128 l = _mm_set1_ps (historyLeft[(std::size_t) index]);
+            const __m128 r = _mm_set1_ps (historyRight[(std::size_t) index]);
+            left0 = _mm_add_ps (left0, _mm_mul_ps (c0, l));
+            left1 = _mm_add_ps (left1, _mm_mul_ps (c1, l));
+            right0 = _mm_add_ps (right0, _mm_mul_ps (c0, r));
+            right1 = _mm_add_ps (right1, _mm_mul_ps (c1, r));
+            index = index == taps - 1 ? 0 : index + 1;
+        }
+        // Float2 is two floats, left first: interleave the lanes into frames.
+        auto* frames = reinterpret_cast<float*> (out + k * HSLQ_Filter::kFactor);
+        _mm_storeu_ps (frames, _mm_unpacklo_ps (left0, right0));
+        _mm_storeu_ps (frames + 4, _mm_unpackhi_ps (left0, right0));
+        _mm_storeu_ps (frames + 8, _mm_unpacklo_ps (left1, right1));
+        _mm_storeu_ps (frames + 12, _mm_unpackhi_ps (left1, right1));
+#else
         for (int phase = 0; phase < HSLQ_Filter::kFactor; ++phase)
         {
             float left = 0.0f, right = 0.0f;
@@ -92,6 +123,7 @@ void HSLQ_Interpolator::run (const vqxfrm::Float2* low, int lowCount, vqxfrm::Fl
             }
             out[k * HSLQ_Filter::kFactor + phase] = vqxfrm::Float2 (left, right);
         }
+#endif
     }
 }
 

@@ -145,7 +145,7 @@ void HighBandSplicer::feed (const vqxfrm::Float2* high, int n) noexcept
         {
             markers[(std::size_t) highWrite] = 0;
         }
-        highWrite = (highWrite + 1) % kHighRingSize;
+        highWrite = highWrite + 1 == kHighRingSize ? 0 : highWrite + 1;
     }
 }
 
@@ -187,7 +187,67 @@ int HighBandSplicer::search (int c0, int direction) noexcept
     int best = 0;
     float bestScore = 0.0f;
     bool first = true;
-    for (int t = 0; t < range; t += 4)
+    const auto consider = [&] (int t, float score)
+    {
+        if (first || score > bestScore)
+        {
+            best = t;
+            bestScore = score;
+            first = false;
+        }
+    };
+
+    // Candidates t = 0, 4, 8 ... below the range. Where the searched stretch
+    // fits the line, its channel sums are taken once and four candidates are
+    // scored together, each score adding its products in the order of the
+    // plain loop below (so every score, and the choice, is the same); the
+    // four independent sums keep the processor busy where one would wait.
+    const int candidates = range > 0 ? (range + 3) / 4 : 0;
+    const int span = candidates > 0 ? 4 * (candidates - 1) + length : 0;
+    int t = 0;
+    if ((direction == 1 || direction == -1) && span <= (int) regionSums.size())
+    {
+        for (int i = 0; i < length; ++i)
+            patternSums[(std::size_t) i] = pattern[(std::size_t) i].left + pattern[(std::size_t) i].right;
+        const int first0 = direction > 0 ? c0 : c0 - 4 * (candidates - 1);
+        for (int k = 0; k < span; ++k)
+        {
+            const auto& h = highRing[(std::size_t) wrapHigh (first0 + k)];
+            regionSums[(std::size_t) k] = h.left + h.right;
+        }
+        const float* p = patternSums.data();
+        const auto line = [&] (int candidate) { return regionSums.data() + (c0 + direction * candidate - first0); };
+        for (; t + 12 < range; t += 16)
+        {
+            const float* r0 = line (t);
+            const float* r1 = line (t + 4);
+            const float* r2 = line (t + 8);
+            const float* r3 = line (t + 12);
+            float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+            for (int i = 0; i < length; ++i)
+            {
+                s0 += r0[i] * p[i];
+                s1 += r1[i] * p[i];
+                s2 += r2[i] * p[i];
+                s3 += r3[i] * p[i];
+            }
+            consider (t, s0);
+            consider (t + 4, s1);
+            consider (t + 8, s2);
+            consider (t + 12, s3);
+        }
+        for (; t < range; t += 4)
+        {
+            const float* r = line (t);
+            float score = 0.0f;
+            for (int i = 0; i < length; ++i)
+                score += r[i] * p[i];
+            consider (t, score);
+        }
+        return best;
+    }
+
+    for (; t < range; t += 4)
     {
         float score = 0.0f;
         const int start = c0 + direction * t;
@@ -196,12 +256,7 @@ int HighBandSplicer::search (int c0, int direction) noexcept
             const auto& h = highRing[(std::size_t) wrapHigh (start + i)];
             score += (h.left + h.right) * (pattern[(std::size_t) i].left + pattern[(std::size_t) i].right);
         }
-        if (first || score > bestScore)
-        {
-            best = t;
-            bestScore = score;
-            first = false;
-        }
+        consider (t, score);
     }
     return best;
 }
@@ -324,7 +379,7 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
                 firstAppended = lowWrite;
             lowRing[(std::size_t) lowWrite] = segment[i];
             lowRates[(std::size_t) lowWrite] = u;
-            lowWrite = (lowWrite + 1) % kLowRingSize;
+            lowWrite = lowWrite + 1 == kLowRingSize ? 0 : lowWrite + 1;
             ++lowCountHeld;
         }
 
@@ -353,7 +408,7 @@ int HighBandSplicer::produce (const vqxfrm::Float2* low, int lowCount, int consu
             if (positionsAfter != nullptr)
                 positionsAfter[written] = highInputPosition;
             ++written;
-            lowRead = (lowRead + 1) % kLowRingSize;
+            lowRead = lowRead + 1 == kLowRingSize ? 0 : lowRead + 1;
             --lowCountHeld;
         }
     }

@@ -85,7 +85,15 @@ private:
     void jumpHighRead (int delta) noexcept;
     bool transientAlignedSplice (int a) noexcept;
 
-    static int wrapHigh (int index) noexcept { return ((index % kHighRingSize) + kHighRingSize) % kHighRingSize; }
+    // Any index onto the high ring (the non-negative remainder); indices
+    // already on it, the usual case, without a division.
+    static int wrapHigh (int index) noexcept
+    {
+        if ((unsigned) index < (unsigned) kHighRingSize)
+            return index;
+        const int r = index % kHighRingSize;
+        return r < 0 ? r + kHighRingSize : r;
+    }
 
     const Variant variant;
     std::atomic<float> speedFactor0 { 1.0f }, speedFactor1 { 1.0f }; // audio thread -> worker, relaxed
@@ -100,6 +108,10 @@ private:
     int fadeLength;
     std::array<float, 160> ramp {};
     std::array<vqxfrm::Float2, 320> pattern {};
+    // For the search: the pattern and the searched stretch of the high ring
+    // as channel sums, laid out in a line.
+    std::array<float, 320> patternSums {};
+    std::array<float, 1024 + 320> regionSums {};
 
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f;
     int holdCounter = 0;
