@@ -140,7 +140,6 @@ void Animator::tick (double now)
     for (auto it = running.begin(); it != running.end();)
     {
         auto* view = const_cast<View*> (it->first);
-        view->setNeedsDisplay();
         if (now >= it->second.start + it->second.duration)
         {
             ended.emplace_back (view, it->second);
@@ -148,9 +147,16 @@ void Animator::tick (double now)
         }
         else
         {
+            view->setNeedsDisplay();
             ++it;
         }
     }
+    // An ended animation's view shows its model values from this frame on,
+    // and they are not its end values where a setter changed the model
+    // while it ran (a jog ring turned on under a pulse jumps to its turn):
+    // it asks for them, after where it stood, once the animation is gone.
+    for (auto& [view, r] : ended)
+        view->setNeedsDisplay();
     for (auto& [view, r] : ended)
         finish (r, true);
     updateListener();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -254,16 +255,52 @@ const juce::Path* Image::outlineOf (Rect area, int width, int height) const
     return &*kept.path;
 }
 
-std::optional<Rect> Image::keptOutlineBounds (Rect area, const juce::AffineTransform& t) const
+const juce::Path* Image::keptOutline (Rect area) const
 {
     if (recipe == nullptr || raster == nullptr)
-        return std::nullopt;
+        return nullptr;
     const auto& kept = raster->outline;
     if (! kept.checked || kept.points != Size { area.getWidth(), area.getHeight() } || ! kept.path.has_value())
+        return nullptr;
+    return &*kept.path;
+}
+
+const Image::Raster::Outline::Reach* Image::keptReach (Rect area, const juce::AffineTransform& t, bool inBands, double band, double margin) const
+{
+    for (const auto& r : raster->outline.reaches)
+        if (r.area == area && r.t == t && r.inBands == inBands && (! inBands || (r.band == band && r.margin == margin)))
+            return &r;
+    return nullptr;
+}
+
+Image::Raster::Outline::Reach& Image::newReach() const
+{
+    auto& outline = raster->outline;
+    auto& r = outline.reaches[outline.nextReach];
+    outline.nextReach = (outline.nextReach + 1) % outline.reaches.size();
+    return r;
+}
+
+std::optional<Rect> Image::keptOutlineBounds (Rect area, const juce::AffineTransform& t) const
+{
+    const auto* outline = keptOutline (area);
+    if (outline == nullptr)
         return std::nullopt;
+    if (const auto* kept = keptReach (area, t, false, 0.0, 0.0))
+        return kept->bounds;
+    auto& reach = newReach();
+    reach = {};
+    reach.area = area;
+    reach.t = t;
+    reach.bounds = flattenedBounds (*outline, area, t);
+    return reach.bounds;
+}
+
+Rect Image::flattenedBounds (const juce::Path& outline, Rect area, const juce::AffineTransform& t)
+{
     // The points the renderer's edges run through: a curve's control
     // points lie off it, most of all turned.
-    juce::PathFlatteningIterator edges (*kept.path, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (t));
+    juce::PathFlatteningIterator edges (outline, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (t));
     if (! edges.next())
         return Rect();
     float left = edges.x1, right = edges.x1, top = edges.y1, bottom = edges.y1;
@@ -275,6 +312,118 @@ std::optional<Rect> Image::keptOutlineBounds (Rect area, const juce::AffineTrans
         bottom = std::max ({ bottom, edges.y1, edges.y2 });
     } while (edges.next());
     return Rect ((double) left, (double) top, (double) right - left, (double) bottom - top);
+}
+
+std::optional<std::vector<Rect>> Image::keptOutlineParts (Rect area, const juce::AffineTransform& t, double band, double margin) const
+{
+    const auto* outline = keptOutline (area);
+    if (outline == nullptr || band <= 0.0)
+        return std::nullopt;
+    if (const auto* kept = keptReach (area, t, true, band, margin))
+        return kept->parts;
+    struct Edge
+    {
+        double x1, y1, x2, y2;
+    };
+    auto& flat = raster->outline.flatEdges;
+    if (flat.empty())
+        for (juce::PathFlatteningIterator i (*outline); i.next();)
+            flat.push_back ({ i.x1, i.y1, i.x2, i.y2 });
+    const auto place = juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (t);
+    const auto apply = [&place] (float x, float y) {
+        return std::pair ((double) (place.mat00 * x + place.mat01 * y + place.mat02), (double) (place.mat10 * x + place.mat11 * y + place.mat12));
+    };
+    std::vector<Edge> edges;
+    edges.reserve (flat.size());
+    double top = std::numeric_limits<double>::max(), bottom = std::numeric_limits<double>::lowest();
+    for (const auto& f : flat)
+    {
+        const auto [x1, y1] = apply (f[0], f[1]);
+        const auto [x2, y2] = apply (f[2], f[3]);
+        edges.push_back ({ x1, y1, x2, y2 });
+        top = std::min ({ top, y1, y2 });
+        bottom = std::max ({ bottom, y1, y2 });
+    }
+    auto& reach = newReach();
+    reach = {};
+    reach.inBands = true;
+    reach.area = area;
+    reach.t = t;
+    reach.band = band;
+    reach.margin = margin;
+    auto& parts = reach.parts;
+    if (edges.empty())
+        return parts;
+
+    // Band k holds the rows from (first + k) * band; what lies within the
+    // margin above or below it counts in it too, so its runs hold every
+    // pixel the fill touches in its rows.
+    const auto first = (std::int64_t) std::floor ((top - margin) / band);
+    const auto count = (std::size_t) ((std::int64_t) std::floor ((bottom + margin) / band) - first + 1);
+    struct Band
+    {
+        std::vector<std::pair<double, double>> runs;
+        std::vector<std::pair<double, int>> crossings; // of the band's top row (with the margin), with their direction
+    };
+    std::vector<Band> bands (count);
+    const auto reachTop = [&] (std::size_t k) { return (double) (first + (std::int64_t) k) * band - margin; };
+    for (const auto& e : edges)
+    {
+        const double low = std::min (e.y1, e.y2), high = std::max (e.y1, e.y2);
+        const auto from = (std::size_t) std::max<std::int64_t> (0, (std::int64_t) std::floor ((low - margin) / band) - first);
+        const auto to = (std::size_t) std::min<std::int64_t> ((std::int64_t) count - 1, (std::int64_t) std::floor ((high + margin) / band) - first);
+        for (auto k = from; k <= to; ++k)
+        {
+            const double y0 = reachTop (k), y1 = y0 + band + 2.0 * margin;
+            // The part of the edge within the band's rows: its columns.
+            double xa = e.x1, xb = e.x2;
+            if (high > low)
+            {
+                const auto xAt = [&e] (double y) { return e.x1 + (e.x2 - e.x1) * (y - e.y1) / (e.y2 - e.y1); };
+                xa = xAt (std::clamp (y0, low, high));
+                xb = xAt (std::clamp (y1, low, high));
+            }
+            bands[k].runs.emplace_back (std::min (xa, xb), std::max (xa, xb));
+            // Crossing the top row, as a scan line meets it: [low, high).
+            if (low <= y0 && y0 < high)
+                bands[k].crossings.emplace_back (e.x1 + (e.x2 - e.x1) * (y0 - e.y1) / (e.y2 - e.y1), e.y2 > e.y1 ? 1 : -1);
+        }
+    }
+    // Inside the band a point the fill covers either lies on an edge's part
+    // in it or, going straight up, stays inside to the top row: the runs of
+    // the edges and the top row's inside hold all of it.
+    const bool nonZero = outline->isUsingNonZeroWinding();
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        auto& b = bands[k];
+        std::sort (b.crossings.begin(), b.crossings.end());
+        int winding = 0;
+        for (std::size_t c = 0; c + 1 < b.crossings.size(); ++c)
+        {
+            winding += nonZero ? b.crossings[c].second : 1;
+            if (nonZero ? winding != 0 : (winding & 1) != 0)
+                b.runs.emplace_back (b.crossings[c].first, b.crossings[c + 1].first);
+        }
+        if (b.runs.empty())
+            continue;
+        std::sort (b.runs.begin(), b.runs.end());
+        const double y = reachTop (k) + margin;
+        auto run = b.runs.front();
+        const auto add = [&] { parts.push_back (Rect (run.first - margin, y, run.second - run.first + 2.0 * margin, band)); };
+        for (const auto& next : b.runs)
+        {
+            // Runs closer than two margins are one: their rectangles would touch.
+            if (next.first <= run.second + 2.0 * margin)
+                run.second = std::max (run.second, next.second);
+            else
+            {
+                add();
+                run = next;
+            }
+        }
+        add();
+    }
+    return parts;
 }
 
 const juce::Image& Image::shownPixels (Rect area, double scale, std::optional<juce::Colour> tint) const

@@ -74,6 +74,13 @@ public:
     // a turned draw filling `area` fills, once a draw of an area of that
     // size has kept it; none before, or when the image has no outline.
     std::optional<Rect> keptOutlineBounds (Rect area, const juce::AffineTransform& t) const;
+    // The same outline's reach in a few rectangles rather than one: the rows
+    // through `t` in bands `band` high (each starting at a whole multiple of
+    // it), and in each band the runs of columns that the outline's edges or
+    // its inside reach within `margin` of, widened by `margin`. A turned
+    // ring's bands hold its two sides, not the square across it. None as
+    // for keptOutlineBounds.
+    std::optional<std::vector<Rect>> keptOutlineParts (Rect area, const juce::AffineTransform& t, double band, double margin) const;
 
 private:
     // Pixels the image is shown from: its own pixels, or a drawing of the
@@ -126,6 +133,24 @@ private:
             juce::Colour colour;
             // The path's closed parts (each subpath) with their bounds.
             std::vector<std::pair<juce::Path, juce::Rectangle<float>>> parts;
+            // Its reach through the transforms last asked for, each found
+            // again (a turn asks for where it was and where it is, its paint
+            // for the bounds): flattening the path costs more than the rest.
+            struct Reach
+            {
+                bool inBands = false; // the parts below, else the bounds only
+                Rect area;
+                juce::AffineTransform t;
+                double band = 0.0, margin = 0.0;
+                Rect bounds;
+                std::vector<Rect> parts;
+            };
+            std::array<Reach, 4> reaches;
+            std::size_t nextReach = 0;
+            // The path's edges flattened unturned (x1, y1, x2, y2), made
+            // once for the parts: turned afterwards they lie within the
+            // flattening's tolerance of the renderer's, inside the margin.
+            std::vector<std::array<float, 4>> flatEdges;
         } outline;
     };
     static constexpr std::size_t kKeptSizes = 24;
@@ -144,6 +169,13 @@ private:
     // the recipe's drawing of `area` at that device size. Null when it has
     // none that shows the same.
     const juce::Path* outlineOf (Rect area, int width, int height) const;
+    // The outline kept for an area of that size, or null.
+    const juce::Path* keptOutline (Rect area) const;
+    // Its reach as kept for that transform (and bands, when asked), or null.
+    const Raster::Outline::Reach* keptReach (Rect area, const juce::AffineTransform& t, bool inBands, double band, double margin) const;
+    Raster::Outline::Reach& newReach() const;
+    // The bounds of `outline`'s edges placed in `area` and taken through `t`.
+    static Rect flattenedBounds (const juce::Path& outline, Rect area, const juce::AffineTransform& t);
 
     Size pointSize;
     Recipe recipe;

@@ -106,6 +106,16 @@ std::optional<Rect> ImageView::imageAreaThrough (const juce::AffineTransform& to
     return image->keptOutlineBounds (getBounds(), toSuperview);
 }
 
+std::optional<std::vector<Rect>> ImageView::drawnPartsThrough (const juce::AffineTransform& toWindow, double band, double margin) const
+{
+    // As imageAreaThrough: only a turned outline is known to stay in them.
+    const auto* shownIn = window();
+    if (typeid (*this) != typeid (ImageView) || ! image.get() || mode != Mode::scaleToFill || shownIn == nullptr || treeIsUpright()
+        || landsOnDevicePixels (getBounds(), Image::pixelSize (getBounds(), shownIn->getScale())))
+        return std::nullopt;
+    return image->keptOutlineParts (getBounds(), toWindow, band, margin);
+}
+
 // A plain image view filling its bounds draws nothing but its image; a
 // subclass may draw more.
 const Image* ImageView::soleImage (std::optional<juce::Colour>& tint) const

@@ -64,6 +64,8 @@ protected:
     // Where draw() puts the image's pixels, as drawnAreaThrough tells it:
     // for a subclass that draws nothing more.
     std::optional<Rect> imageAreaThrough (const juce::AffineTransform& toSuperview) const;
+    // Turned, its image's outline once kept, in bands (keptOutlineParts).
+    std::optional<std::vector<Rect>> drawnPartsThrough (const juce::AffineTransform& toWindow, double band, double margin) const override;
 };
 
 } // namespace ui

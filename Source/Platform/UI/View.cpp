@@ -279,15 +279,36 @@ void View::setNeedsDisplay()
     for (const auto* v = this; v != nullptr && v != w; v = v->parent)
         if (v->hidden)
             return;
-    const auto area = shownAreaInWindow();
-    if (area.isEmpty())
+    auto parts = shownPartsInWindow();
+    if (parts.empty())
         return;
     // Where it was drawn when last asked: an animation moves a view without
     // a setter, and the frame must clear where it stood.
-    if (! lastRepaintArea.isEmpty() && lastRepaintArea != area)
-        w->requestRepaint (lastRepaintArea);
-    lastRepaintArea = area;
-    w->requestRepaint (area);
+    if (lastRepaintParts != parts)
+        for (const auto& r : lastRepaintParts)
+            w->requestRepaint (r);
+    for (const auto& r : parts)
+        w->requestRepaint (r);
+    lastRepaintParts = std::move (parts);
+}
+
+std::vector<Rect> View::shownPartsInWindow() const
+{
+    // The margin shownThrough gives an area; bands of whole points, so the
+    // parts of a view asked for before and after a turn share their rows.
+    constexpr double kMargin = 2.0, kBand = 16.0;
+    if (children.empty() && mask == nullptr && borderWidth <= 0.0 && presentationBackgroundColour().isTransparent())
+    {
+        juce::AffineTransform t;
+        for (const auto* v = this; v->parent != nullptr; v = v->parent)
+            t = t.followedBy (v->transformToParent (true));
+        if (auto parts = drawnPartsThrough (t, kBand, kMargin))
+            return std::move (*parts);
+    }
+    const auto area = shownAreaInWindow();
+    if (area.isEmpty())
+        return {};
+    return { area };
 }
 
 void View::setNeedsLayout()
@@ -548,17 +569,23 @@ void View::clipToDrawnArea (juce::Graphics& g) const
 {
     // Only a view drawing nothing but draw() gets here: a clip to its
     // bounds, a background or border would reach past its drawn area.
-    if (hiddenArea.context != &g.getInternalContext() || hiddenArea.pixels.isEmpty() || parent == nullptr || ! children.empty()
-        || mask != nullptr || borderWidth > 0.0 || ! presentationBackgroundColour().isTransparent())
+    const auto* shownIn = window();
+    if (shownIn == nullptr || parent == nullptr || ! children.empty() || mask != nullptr || borderWidth > 0.0
+        || ! presentationBackgroundColour().isTransparent())
         return;
     const auto area = drawnAreaThrough (transformToParent (true));
     if (! area.has_value())
         return;
-    // The superview's coordinates: the device's moved by whole pixels.
+    // The superview's coordinates: the device's moved by whole pixels. A
+    // masked view draws its subtree into an image of its own.
     juce::AffineTransform toDevice;
     for (const auto* v = parent; v->parent != nullptr; v = v->parent)
+    {
+        if (v->mask != nullptr)
+            return;
         toDevice = toDevice.followedBy (v->transformToParent (true));
-    toDevice = toDevice.scaled ((float) hiddenArea.scale);
+    }
+    toDevice = toDevice.scaled ((float) shownIn->getScale());
     const double dx = toDevice.getTranslationX(), dy = toDevice.getTranslationY();
     if (! toDevice.isOnlyTranslation() || dx != std::floor (dx) || dy != std::floor (dy))
         return;
@@ -579,9 +606,25 @@ void View::clipToDrawnArea (juce::Graphics& g) const
     // column short of the cover's left edge, so a clip that a hole cuts
     // ends in that column, which the cover paints over.
     const Rect lastColumn (after.getRight() - 1 + dx, after.getY() + dy, 1.0, after.getHeight());
-    if (after.isEmpty() || after.getRight() == before.getRight() || after.getRight() > area->getRight()
-        || hiddenArea.pixels.containsRectangle (lastColumn))
-        g.reduceClipRegion (reach);
+    const bool columnCovered = hiddenArea.context == &g.getInternalContext() && hiddenArea.pixels.containsRectangle (lastColumn);
+    if (! (after.isEmpty() || after.getRight() == before.getRight() || after.getRight() > area->getRight() || columnCovered))
+        return;
+    // A clip of many rectangles (the parts of a turned ring asked for) is
+    // taken out of a path's edge table rectangle by rectangle outside them,
+    // every row of each again; as a path of whole pixels it is an edge table
+    // itself, intersected with the fill's once a row, its levels full inside
+    // and none outside. The rectangle first, so that table is the reach's
+    // size. The path's right edge then ends a sub-pixel short in the reach's
+    // last column, a pixel clear of the drawing, where it changes nothing;
+    // not where the clip was narrower than the reach, as the drawing may
+    // run on into the clip's last column.
+    g.reduceClipRegion (reach);
+    if (after.getRight() < before.getRight())
+    {
+        juce::Path within;
+        within.addRectangle (reach);
+        g.reduceClipRegion (within);
+    }
 }
 
 std::function<bool (Rect)> View::coveredAbove (const juce::Graphics& g) const

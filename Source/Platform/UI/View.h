@@ -200,6 +200,16 @@ protected:
         juce::ignoreUnused (toSuperview);
         return std::nullopt;
     }
+    // The same in a few rectangles, in the coordinates `toWindow` takes the
+    // bounds to, each row of `band` units (a band starting at a whole
+    // multiple of it) holding the runs that draw() can put pixels in, with
+    // `margin` around them: a turned ring gives its two sides in each band
+    // rather than the square across it. None when unknown.
+    virtual std::optional<std::vector<Rect>> drawnPartsThrough (const juce::AffineTransform& toWindow, double band, double margin) const
+    {
+        juce::ignoreUnused (toWindow, band, margin);
+        return std::nullopt;
+    }
 
     // While a paint into `g` leaves out what opaque views above this one
     // cover: whether an area (this view's bounds coordinates, turned as
@@ -251,14 +261,18 @@ private:
     // same way, to what the opaque subviews above it leave showing, and a
     // view whose shown area lies wholly in that cover is not painted.
     void paintSubviews (juce::Graphics& g);
-    // Under opaque views above, narrows the clip (`g` in the superview's
-    // coordinates) to where this view's drawing can reach, when the
-    // drawing tells that area (drawnAreaThrough) and the renderer shows the
-    // same pixels through the narrower clip.
+    // Narrows the clip (`g` in the superview's coordinates) to where this
+    // view's drawing can reach, when the drawing tells that area
+    // (drawnAreaThrough) and the renderer shows the same pixels through the
+    // narrower clip.
     void clipToDrawnArea (juce::Graphics& g) const;
     // What the view and its subtree draw, as shown, in window points, with
     // a margin for strokes and antialiasing on the edges; empty for none.
     Rect shownAreaInWindow() const;
+    // The same as the rectangles a repaint of the view asks for: for a view
+    // drawing nothing but draw() that tells its parts (drawnPartsThrough),
+    // those; else the shown area.
+    std::vector<Rect> shownPartsInWindow() const;
     // Whether this view, as shown, covers its bounds with opaque pixels
     // outside the squares of some rounded corners: their side (points), or
     // none. An opaque background (its own corners) or drawing, or an
@@ -275,8 +289,8 @@ private:
     struct Composite;
 
     Rect frame;
-    // The window area (points) its last repaint request covered.
-    Rect lastRepaintArea;
+    // The window areas (points) its last repaint request covered.
+    std::vector<Rect> lastRepaintParts;
     juce::AffineTransform transform;
     double alpha = 1.0;
     juce::Colour background = juce::Colours::transparentBlack;

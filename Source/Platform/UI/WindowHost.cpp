@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <tuple>
 #include <utility>
 
 namespace ui
@@ -26,7 +28,7 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
     frameEndListener = Clock::shared().addFrameEndListener ([this] {
         // Every change to what a view draws asks for its area (the views'
         // setters and drawn fields do), so the rest of the frame stands.
-        for (const auto& area : std::exchange (pendingArea, {}))
+        for (const auto& area : joinedAreas (std::exchange (pendingAreas, {})))
         {
             paintAsked = true;
             repaint (area);
@@ -75,9 +77,96 @@ void WindowHost::requestPaint (Rect area)
         repaint();
         return;
     }
-    pendingArea.add (pixels);
-    if (pendingArea.getNumRectangles() > 32)
-        pendingArea = juce::RectangleList<int> (pendingArea.getBounds());
+    if (! pixels.isEmpty())
+        pendingAreas.push_back (pixels);
+}
+
+juce::RectangleList<int> WindowHost::joinedAreas (std::vector<juce::Rectangle<int>> areas)
+{
+    juce::RectangleList<int> joined;
+    if (areas.empty())
+        return joined;
+    const auto byTop = [] (const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) {
+        return std::tuple (a.getY(), a.getX(), a.getBottom(), a.getRight()) < std::tuple (b.getY(), b.getX(), b.getBottom(), b.getRight());
+    };
+    std::sort (areas.begin(), areas.end(), byTop);
+    areas.erase (std::unique (areas.begin(), areas.end()), areas.end());
+    std::vector<int> edges;
+    edges.reserve (areas.size() * 2);
+    for (const auto& a : areas)
+    {
+        edges.push_back (a.getY());
+        edges.push_back (a.getBottom());
+    }
+    std::sort (edges.begin(), edges.end());
+    edges.erase (std::unique (edges.begin(), edges.end()), edges.end());
+
+    // Row by row of edges: the columns the areas over those rows cover.
+    // Each run stays open over the rows below while they have as many runs
+    // and each one's rectangle, widened to hold them, paints at most a
+    // quarter more than the runs themselves: a ring's sides, moving a few
+    // pixels a band, are a few tall rectangles rather than one a band (each
+    // rectangle costs the peer a blit and its completion event).
+    struct Open
+    {
+        juce::Rectangle<int> area;
+        std::int64_t covered = 0; // pixels of the runs it holds
+    };
+    std::vector<juce::Rectangle<int>> active;
+    std::vector<Open> open, widened;
+    std::vector<std::pair<int, int>> runs;
+    std::size_t next = 0;
+    const auto close = [&] {
+        for (const auto& o : open)
+            joined.addWithoutMerging (o.area);
+        open.clear();
+    };
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e)
+    {
+        const int top = edges[e], bottom = edges[e + 1];
+        active.erase (std::remove_if (active.begin(), active.end(), [top] (const auto& a) { return a.getBottom() <= top; }), active.end());
+        while (next < areas.size() && areas[next].getY() <= top)
+            active.push_back (areas[next++]);
+        runs.clear();
+        for (const auto& a : active)
+            runs.emplace_back (a.getX(), a.getRight());
+        std::sort (runs.begin(), runs.end());
+        std::size_t kept = 0;
+        for (const auto& run : runs)
+        {
+            if (kept > 0 && run.first <= runs[kept - 1].second)
+                runs[kept - 1].second = std::max (runs[kept - 1].second, run.second);
+            else
+                runs[kept++] = run;
+        }
+        runs.resize (kept);
+        const int rows = bottom - top;
+        bool joins = ! open.empty() && open.size() == runs.size() && open.front().area.getBottom() == top;
+        widened.clear();
+        for (std::size_t i = 0; joins && i < runs.size(); ++i)
+        {
+            const auto& o = open[i];
+            const int left = std::min (o.area.getX(), runs[i].first), right = std::max (o.area.getRight(), runs[i].second);
+            const Open w { { left, o.area.getY(), right - left, o.area.getHeight() + rows },
+                           o.covered + (std::int64_t) (runs[i].second - runs[i].first) * rows };
+            // Clear of the run before it, so the rectangles never overlap.
+            joins = (std::int64_t) w.area.getWidth() * w.area.getHeight() * 4 <= w.covered * 5
+                 && (i == 0 || widened.back().area.getRight() <= left);
+            widened.push_back (w);
+        }
+        if (joins)
+        {
+            std::swap (open, widened);
+            continue;
+        }
+        close();
+        for (const auto& [left, right] : runs)
+            open.push_back ({ { left, top, right - left, rows }, (std::int64_t) (right - left) * rows });
+    }
+    close();
+    if (joined.getNumRectangles() > kMostPaintedAreas)
+        return juce::RectangleList<int> (joined.getBounds());
+    return joined;
 }
 
 void WindowHost::broughtToFront() { requestPaint (window->getBounds()); }

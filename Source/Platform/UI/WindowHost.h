@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "TouchStamps.h"
 #include "Window.h"
 
@@ -90,8 +92,18 @@ private:
     // display shows it.
     bool repaintWhenViewable = false;
     int frameEndListener = 0;
-    // The pixels to paint at the next tick's end.
-    juce::RectangleList<int> pendingArea;
+    // The pixels to paint at the next tick's end, as asked (overlapping, and
+    // many of them: a turned ring asks for its sides band by band, before
+    // and after its turn); joined once at the tick's end (joinedAreas).
+    std::vector<juce::Rectangle<int>> pendingAreas;
+    // The pixels of `areas` within rectangles that do not overlap, each one
+    // holding a run of columns down the rows while it paints little more
+    // than the run; their bounds when that leaves more than
+    // kMostPaintedAreas.
+    static juce::RectangleList<int> joinedAreas (std::vector<juce::Rectangle<int>> areas);
+    // Rectangles a paint of the peer takes before it is one of their bounds:
+    // each costs a blit and a pass of every fill's clip.
+    static constexpr int kMostPaintedAreas = 256;
     // The events' own times on the UI clock (touchTime()).
     TouchStamps stamps;
 };

@@ -950,11 +950,12 @@ TEST (DrawingReuse, ASubtreeUnderAnOpaqueViewIsLeftOutOnlyWhenAllItDrawsLiesUnde
 namespace
 {
 // A turned ring that records the bounds of its clip (in its own turned
-// coordinates: the bounds of the clip's bounds turned back).
+// coordinates: the bounds of the clip's bounds turned back); telling where
+// it draws, or (drawn in order, the screen's clip) not.
 class ClipRecordingRing : public ui::ImageView
 {
 public:
-    using ui::ImageView::ImageView;
+    explicit ClipRecordingRing (Rect frame, bool tellsItsArea) : ui::ImageView (frame), tellsArea (tellsItsArea) {}
     juce::Rectangle<int> clip;
     void draw (juce::Graphics& g) override
     {
@@ -965,8 +966,11 @@ public:
 protected:
     std::optional<ui::Rect> drawnAreaThrough (const juce::AffineTransform& toSuperview) const override
     {
-        return imageAreaThrough (toSuperview);
+        return tellsArea ? imageAreaThrough (toSuperview) : std::nullopt;
     }
+
+private:
+    bool tellsArea;
 };
 } // namespace
 
@@ -1005,7 +1009,7 @@ TEST (DrawingReuse, ATurnedOutlineBesideAnOpaqueViewIsClippedToItsOutline)
             s->rootView().addSubview (std::make_shared<Stripes> (Rect (0, 0, 240, 180)));
             auto jog = std::make_shared<ui::View> (Rect (10, 10, 220, 160));
             const ui::Image ticked ({ 60.0, 60.0 }, [] (juce::Graphics& g, juce::Rectangle<float> area) { tickedRing (g, area, juce::Colours::white); });
-            auto ring = std::make_shared<ClipRecordingRing> (c.ring);
+            auto ring = std::make_shared<ClipRecordingRing> (c.ring, s == &covered);
             ring->image = ticked;
             ring->tintColour = juce::Colours::yellow;
             jog->addSubview (ring);

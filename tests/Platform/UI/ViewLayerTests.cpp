@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using ui::Control;
 using ui::Point;
@@ -307,5 +308,42 @@ TEST (RepaintAudit, FindsAViewThatChangedWithoutAskingAndNoneAfterADrawnFieldsWr
     {
         write();
         EXPECT_TRUE (audit.check().isEmpty()) << what << ": " << audit.differingPixels() << " stale pixels";
+    }
+}
+
+// A setter outside an animation changes the model under it: the view shows
+// the animation's values to its end and the model's from the next frame,
+// and asks for them there, whether its frame, turn, alpha or colour.
+TEST (RepaintAudit, AViewWhoseModelChangedUnderAnAnimationAsksForItWhenTheAnimationEnds)
+{
+    ui::Clock::shared().setManual (true);
+    auto window = std::make_shared<ui::Window> (Rect (0.0, 0.0, 200.0, 100.0));
+    window->setBackgroundColour (juce::Colours::black);
+    auto view = std::make_shared<ui::View> (Rect (20.0, 20.0, 30.0, 30.0));
+    view->setBackgroundColour (juce::Colours::white);
+    window->addSubview (view);
+    testkit::RepaintAudit audit (window);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> animated, meanwhile;
+    };
+    const Case cases[] = {
+        { "frame", [&] { view->setFrame ({ 60.0, 20.0, 30.0, 30.0 }); }, [&] { view->setFrame ({ 120.0, 50.0, 30.0, 30.0 }); } },
+        { "turn", [&] { view->setTransform (juce::AffineTransform::rotation (0.3f)); },
+          [&] { view->setTransform (juce::AffineTransform::rotation (1.0f).scaled (1.3f)); } },
+        { "alpha", [&] { view->setAlpha (0.5); }, [&] { view->setAlpha (0.2); } },
+        { "colour", [&] { view->setBackgroundColour (juce::Colours::red); }, [&] { view->setBackgroundColour (juce::Colours::blue); } },
+    };
+    for (const auto& c : cases)
+    {
+        ui::View::animate (0.25, 0.0, ui::View::Curve::linear, c.animated);
+        for (int frame = 1; frame <= 30; ++frame)
+        {
+            if (frame == 5)
+                c.meanwhile();
+            ui::Clock::shared().advance (1.0 / 60.0);
+            EXPECT_TRUE (audit.check().isEmpty()) << c.what << ", frame " << frame << ": " << audit.differingPixels() << " pixels not asked for";
+        }
     }
 }

@@ -12,12 +12,17 @@
 #include "Source/screens/shell/SizeCompatibility.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/ui/RepaintAudit.h"
 #include "support/ui/Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using deck::JogbView;
 using deck::JogMainViewController;
@@ -228,5 +233,136 @@ TEST (JogbView, TheMarkerKeepsItsRotationAcrossItsLooks)
         const double side = device == 1 ? 350.0 : 336.0;
         for (auto* art : { &w.view->CoverArtJog_, &w.view->MonoCoverArtJog_ })
             EXPECT_EQ ((*art)[1]->image->size(), (ui::Size { side, side })) << device;
+    }
+}
+
+// A turning wheel asks for what its turn changes: each frame of a table of
+// turns, beat pulses (scaled while they turn) and marker swaps, the repaint
+// audit finds every changed pixel inside the areas asked for; and once the
+// rings have been drawn turned, a turn of the rings alone asks for their
+// sides, band by band, far less than the square they turn in (a marker
+// swapped in asks for its square until it has been drawn turned).
+TEST (JogbView, ATurnAsksForEveryPixelItChangesAndLessThanTheRingsSquare)
+{
+    Wheels w;
+    ASSERT_NE (w.view, nullptr);
+    testkit::RepaintAudit audit (w.window);
+    const auto side = w.view->JogOuterRing_[1]->getFrame().getWidth();
+    const auto askedPixels = [&audit] {
+        std::int64_t pixels = 0;
+        for (const auto& r : audit.askedAtLastCheck())
+            pixels += (std::int64_t) r.getWidth() * r.getHeight();
+        return pixels;
+    };
+    struct Step
+    {
+        double radians;
+        enum { turn, pulse, scratch, release } kind;
+    };
+    // Settled on the first turned paint: the outline the sides are read from.
+    w.view->showRotation (1, 0.1);
+    audit.check();
+    w.view->showRotation (1, 0.2);
+    audit.check();
+    auto previous = Step::turn;
+    for (const auto step : { Step { 0.3, Step::turn }, Step { 1.25, Step::turn }, Step { 0.785, Step::turn }, Step { -2.0, Step::turn },
+                             Step { 3.1, Step::turn }, Step { 0.5, Step::pulse }, Step { 0.6, Step::turn }, Step { 0.9, Step::scratch },
+                             Step { 1.4, Step::turn }, Step { 2.2, Step::release }, Step { 2.3, Step::turn } })
+    {
+        if (step.kind == Step::pulse)
+            w.view->pulse (1, 0.95, 0.98);
+        if (step.kind == Step::scratch || step.kind == Step::release)
+            w.view->setRingMarker (1, step.kind == Step::scratch);
+        w.view->showRotation (1, step.radians);
+        EXPECT_TRUE (audit.check().isEmpty()) << step.radians << ": " << audit.differingPixels() << " pixels not asked for";
+        // A turn after a turn: the marker swapped in has been drawn turned
+        // too, and where the rings were is known by their sides as well.
+        if (step.kind == Step::turn && previous == Step::turn)
+        {
+            EXPECT_LT ((double) askedPixels(), 0.5 * side * side) << step.radians;
+        }
+        previous = step.kind;
+        // The pulse's frames, turning on.
+        for (int frame = 1; step.kind == Step::pulse && frame <= 40; ++frame)
+        {
+            ui::Clock::shared().advance (kFrame);
+            w.view->showRotation (1, step.radians + 0.02 * frame);
+            EXPECT_TRUE (audit.check().isEmpty()) << step.radians << " pulse frame " << frame;
+        }
+    }
+}
+
+// What a turned wheel drew goes with it, and what it shows after a pulse is
+// asked for: in a table of endings (the rings removed or hidden while they
+// turn, removed in the middle of a pulse, or left to pulse to the end, the
+// wheel turning on or stopped, as a paused deck's: they jump from the
+// pulse's last frame to the turn they were given meanwhile), every frame of
+// turning, ending and showing again finds each changed pixel inside the
+// areas asked for.
+TEST (JogbView, ARingRemovedHiddenOrDonePulsingAsksForEveryPixelItChanges)
+{
+    Wheels w;
+    ASSERT_NE (w.view, nullptr);
+    testkit::RepaintAudit audit (w.window);
+    double radians = 0.1;
+    // Frames of the clock, the wheel turned on in each at about the speed
+    // of a playing deck or left where it is.
+    const auto frames = [&] (int count, bool turning, const juce::String& what) {
+        for (int frame = 1; frame <= count; ++frame)
+        {
+            ui::Clock::shared().advance (kFrame);
+            if (turning)
+                radians += 0.05;
+            w.view->showRotation (1, radians);
+            EXPECT_TRUE (audit.check().isEmpty()) << what << ", frame " << frame << ": " << audit.differingPixels() << " pixels not asked for";
+        }
+    };
+    enum class Ending { removed, hidden, pulsedThenRemoved, pulsedToItsEnd };
+    struct Case
+    {
+        Ending ending;
+        double ringScale, innerScale;
+        bool turnsOn;
+        const char* what;
+    };
+    for (const auto c : { Case { Ending::removed, 1.0, 1.0, true, "removed" }, Case { Ending::hidden, 1.0, 1.0, true, "hidden" },
+                          Case { Ending::pulsedThenRemoved, 0.95, 0.98, true, "pulsed, then removed" },
+                          Case { Ending::pulsedToItsEnd, 0.95, 0.98, true, "pulsed to its end, turning" },
+                          Case { Ending::pulsedToItsEnd, 0.95, 0.98, false, "pulsed to its end, stopped" },
+                          Case { Ending::pulsedToItsEnd, 1.05, 1.08, false, "pulsed larger to its end, stopped" } })
+    {
+        // Drawn turned first: the outline its sides are read from is kept.
+        frames (3, true, c.what);
+        const bool pulsed = c.ending == Ending::pulsedThenRemoved || c.ending == Ending::pulsedToItsEnd;
+        if (pulsed)
+        {
+            w.view->pulse (1, c.ringScale, c.innerScale);
+            // Into the second half of each ring's pulse (the inner ring's
+            // halves are 0.35 s, the others' 0.5 s).
+            frames (35, true, juce::String (c.what) + " (pulsing)");
+        }
+        const std::array<std::shared_ptr<ui::ImageView>, 3> rings { w.view->JogInnerRing_[1], w.view->JogOuterRing_[1],
+                                                                    w.view->JogRingMarker_[1] };
+        std::vector<std::pair<ui::View*, int>> placed;
+        for (const auto& ring : rings)
+        {
+            auto* above = ring->superview();
+            ASSERT_NE (above, nullptr) << c.what;
+            const auto& siblings = above->subviews();
+            placed.emplace_back (above, (int) (std::find (siblings.begin(), siblings.end(), ring) - siblings.begin()));
+            if (c.ending == Ending::hidden)
+                ring->setHidden (true);
+            else if (c.ending != Ending::pulsedToItsEnd)
+                ring->removeFromSuperview();
+        }
+        // Past the longest pulse (two halves of half a second).
+        frames (75, c.turnsOn, c.what);
+        for (std::size_t i = rings.size(); i-- > 0;)
+        {
+            rings[i]->setHidden (false);
+            if (rings[i]->superview() == nullptr)
+                placed[i].first->insertSubview (rings[i], placed[i].second);
+        }
+        frames (3, true, juce::String (c.what) + " (shown again)");
     }
 }
