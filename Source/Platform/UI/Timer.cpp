@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui
 {
@@ -16,6 +17,16 @@ std::shared_ptr<Timer> Timer::scheduled (double interval, bool repeats, Action a
 {
     auto timer = std::make_shared<Timer> (interval, repeats, std::move (action));
     timer->schedule (Clock::shared().now() + timer->interval);
+    return timer;
+}
+
+std::shared_ptr<Timer> Timer::eachFrame (Action action)
+{
+    auto timer = std::make_shared<Timer> (Clock::frameInterval, true, std::move (action));
+    timer->frameListenerId = Clock::shared().addFrameListener ([self = timer] (double) {
+        if (self->valid)
+            self->action (*self);
+    });
     return timer;
 }
 
@@ -41,6 +52,9 @@ void Timer::invalidate()
     valid = false;
     if (pendingId != 0)
         Clock::shared().cancel (std::exchange (pendingId, 0));
+    // The clock keeps an eachFrame() timer through its listener.
+    if (frameListenerId != 0)
+        Clock::shared().removeFrameListener (std::exchange (frameListenerId, 0));
 }
 
 } // namespace ui

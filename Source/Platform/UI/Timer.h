@@ -18,6 +18,11 @@ public:
 
     // Schedules a timer; `interval` in seconds (at least a millisecond).
     static std::shared_ptr<Timer> scheduled (double interval, bool repeats, Action action);
+    // A timer that fires in each of the clock's frames (as a frame listener,
+    // before the window paints that frame's changes) until invalidated. A
+    // timer of about a frame's interval on its own phase falls between the
+    // frames most of the time, and the main thread wakes twice a frame.
+    static std::shared_ptr<Timer> eachFrame (Action action);
 
     void invalidate();
     bool isValid() const { return valid; }
@@ -33,6 +38,8 @@ private:
     Action action;
     bool valid = true;
     int pendingId = 0;
+    // The clock's frame listener of an eachFrame() timer, else 0.
+    int frameListenerId = 0;
 };
 
 } // namespace ui

@@ -35,7 +35,7 @@ WindowHost::WindowHost (std::shared_ptr<Window> windowToShow) : window (std::mov
         }
         // A frame that reached no screen is painted again, all of it, once
         // the window is viewable.
-        if (repaintWhenViewable && DisplayWindowState::isViewable (getPeer()))
+        if (repaintWhenViewable && askViewable())
         {
             repaintWhenViewable = false;
             askForPaint();
@@ -208,10 +208,16 @@ void WindowHost::paint (juce::Graphics& g)
     if (! timed)
         return;
     paintCpuMs = threadCpuMs() - cpuFrom;
-    // Asked before the peer hands the frame over: the server takes the frame
-    // after it has answered, in order.
+    // Whether the frame can reach the screen, before the peer hands it over.
+    // A window the display last called viewable (at the last report, whose
+    // question followed that frame) is taken as viewable without asking
+    // again: one unmapped since is found by this frame's own report, which
+    // asks after the server has taken the frame, and the frame is then
+    // painted again once the window is viewable. A window not known to be
+    // viewable is asked now: the server takes the frame after it has
+    // answered, in order.
     paintUnreported = false;
-    if (! DisplayWindowState::isViewable (getPeer()))
+    if (! viewableWhenLastAsked && ! askViewable())
     {
         repaintWhenViewable = true;
         return;
@@ -235,13 +241,19 @@ void WindowHost::reportFrame (double cpuMs)
     // The answer waits for the server to take what was sent before the
     // question, the frame too; the frame stayed on the screen only if the
     // window is still viewable.
-    if (! DisplayWindowState::isViewable (getPeer()))
+    if (! askViewable())
     {
         repaintWhenViewable = true;
         return;
     }
     drawnCpuMs = cpuMs;
     onFrameDrawn (++framesDrawn);
+}
+
+bool WindowHost::askViewable()
+{
+    viewableWhenLastAsked = DisplayWindowState::isViewable (getPeer());
+    return viewableWhenLastAsked;
 }
 
 Point WindowHost::toWindow (const juce::MouseEvent& e) const

@@ -76,6 +76,9 @@ private:
     double touchTime (const juce::MouseEvent& e, bool touchBegins);
     // Reports the frame last painted (onFrameDrawn), if it reached the screen.
     void reportFrame (double cpuMs);
+    // Asks the display whether the window is viewable (a round trip) and
+    // keeps the answer in viewableWhenLastAsked.
+    bool askViewable();
 
     std::shared_ptr<Window> window;
     int paints = 0;
@@ -91,6 +94,8 @@ private:
     // A paint reached no screen: the whole window is painted again once the
     // display shows it.
     bool repaintWhenViewable = false;
+    // The display's last answer to askViewable().
+    bool viewableWhenLastAsked = false;
     int frameEndListener = 0;
     // The pixels to paint at the next tick's end, as asked (overlapping, and
     // many of them: a turned ring asks for its sides band by band, before

@@ -5,6 +5,8 @@
 
 #include "Source/Platform/UI/Clock.h"
 
+#include <algorithm>
+
 namespace deck
 {
 
@@ -36,31 +38,44 @@ waveform::WaveZoomTwinView* DeckDJSystemUpdateWave::activeView (DeckZoomWaves& w
     }
 }
 
-std::vector<waveform::WaveZoomTwinView*> DeckDJSystemUpdateWave::hiddenWith (DeckZoomWaves& w)
+DeckDJSystemUpdateWave::OtherViews DeckDJSystemUpdateWave::othersOf (DeckZoomWaves& w)
 {
     const bool standard = standardController (w.connectDeviceType());
     switch (w.displayMode())
     {
-        case 1: return { vertical (w, standard) };
-        case 2: return { horizontal (w, standard) };
+        case 1: return { vertical (w, standard), nullptr };
+        case 2: return { horizontal (w, standard), nullptr };
         default: return { horizontal (w, true), vertical (w, true) };
     }
+}
+
+std::vector<waveform::WaveZoomTwinView*> DeckDJSystemUpdateWave::hiddenWith (DeckZoomWaves& w)
+{
+    const auto others = othersOf (w);
+    const bool jog = w.displayMode() != 1 && w.displayMode() != 2;
+    return jog ? std::vector<waveform::WaveZoomTwinView*> { others[0], others[1] } : std::vector<waveform::WaveZoomTwinView*> { others[0] };
 }
 
 void DeckDJSystemUpdateWave::deliver (DeckZoomWaves& w, const int* const* arrays0, const int* const* arrays1)
 {
     auto* view = activeView (w);
-    // The other layout's view is hidden after this drawing step.
-    std::vector<std::weak_ptr<ui::View>> hide;
-    for (auto* v : hiddenWith (w))
-        if (v != nullptr)
-            hide.push_back (v->shared_from_this());
-    ui::Clock::shared().callAfter (0.0, [hide]
+    // The other layout's view is hidden after this drawing step. Once it is
+    // hidden, as it stays from frame to frame while the layout stands, there
+    // is nothing to schedule: a frame costs no list and no call.
+    const auto others = othersOf (w);
+    if (std::any_of (others.begin(), others.end(), [] (auto* v) { return v != nullptr && ! v->isHidden(); }))
     {
-        for (const auto& weak : hide)
-            if (auto v = weak.lock())
-                v->setHidden (true);
-    });
+        std::vector<std::weak_ptr<ui::View>> hide;
+        for (auto* v : others)
+            if (v != nullptr)
+                hide.push_back (v->shared_from_this());
+        ui::Clock::shared().callAfter (0.0, [hide]
+        {
+            for (const auto& weak : hide)
+                if (auto v = weak.lock())
+                    v->setHidden (true);
+        });
+    }
     if (view == nullptr)
         return;
     const auto frameOf = [&w] (const int* const* arrays, int deck)

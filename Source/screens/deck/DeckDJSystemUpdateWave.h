@@ -2,6 +2,7 @@
 
 #include "Source/waveform/views/WaveZoomTwinView.h"
 
+#include <array>
 #include <vector>
 
 namespace deck
@@ -32,6 +33,10 @@ public:
     static void stopZoomWaveUpdate (DeckZoomWaves& waves);
 
 private:
+    // The views hidden with the active one, without a list to allocate (the
+    // second is null for the horizontal and vertical layouts).
+    using OtherViews = std::array<waveform::WaveZoomTwinView*, 2>;
+    static OtherViews othersOf (DeckZoomWaves& waves);
     static void deliver (DeckZoomWaves& waves, const int* const* arrays0, const int* const* arrays1);
 };
 

@@ -253,7 +253,10 @@ void JogMainViewController::levelMeterTimer()
 void JogMainViewController::startJogRotationTimer()
 {
     if (JogRotationTimer_ == nullptr)
-        JogRotationTimer_ = ui::Timer::scheduled (0.0167, true, [this] (ui::Timer&) { jogRotationTimer(); });
+        // In each display frame: the rings turn once a frame, and the step
+        // wakes the main thread in the frame's own tick, not a second time
+        // between frames.
+        JogRotationTimer_ = ui::Timer::eachFrame ([this] (ui::Timer&) { jogRotationTimer(); });
 }
 
 void JogMainViewController::jogRotationTimer()

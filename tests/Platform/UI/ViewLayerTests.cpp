@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using ui::Control;
 using ui::Point;
@@ -232,6 +235,34 @@ TEST (ViewLayer, ARepeatingTimerFiresOnTheClock)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_NEAR (calls[0], 3.5, 1e-9);
     EXPECT_EQ (ui::Clock::shared().frameCount() - frames, 60);
+}
+
+// A frame timer fires once in each of the clock's frames, at the frame's own
+// time, so it adds no wake of its own between frames (the clock has nothing
+// due then); invalidated, even from its own action, it fires no more.
+TEST (ViewLayer, AFrameTimerFiresInEachFrameAtTheFramesTime)
+{
+    testkit::HeadlessScreen screen (100, 100);
+    auto& clock = ui::Clock::shared();
+    std::vector<std::pair<std::int64_t, double>> firings;
+    auto timer = ui::Timer::eachFrame ([&] (ui::Timer&) { firings.push_back ({ clock.frameCount(), clock.now() }); });
+    const auto frames = clock.frameCount();
+    screen.advance (0.5);
+    ASSERT_EQ (firings.size(), 30u);
+    for (std::size_t i = 0; i < firings.size(); ++i)
+    {
+        EXPECT_EQ (firings[i].first, frames + (std::int64_t) i + 1) << i;
+        EXPECT_NEAR (firings[i].second, (double) firings[i].first * ui::Clock::frameInterval, 1e-9) << i;
+    }
+    timer->invalidate();
+    screen.advance (0.5);
+    EXPECT_EQ (firings.size(), 30u);
+
+    int fired = 0;
+    auto once = ui::Timer::eachFrame ([&] (ui::Timer& t) { ++fired; t.invalidate(); });
+    screen.advance (0.5);
+    EXPECT_EQ (fired, 1);
+    EXPECT_FALSE (once->isValid());
 }
 
 // A frame's end listeners run once its frame listeners have all run, those

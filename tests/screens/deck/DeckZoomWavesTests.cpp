@@ -157,6 +157,40 @@ TEST_F (ZoomScreen, OneDeckFrameKeepsTheOtherDeck)
     EXPECT_TRUE (w.VerticalZoomTwinView_->isHidden());
 }
 
+// Once the other layout's view is hidden, a frame leaves the clock as it
+// was (nothing is scheduled: the ids the clock hands out run on by one);
+// shown again (as a layout's slide shows every view), it is hidden after the
+// next frame's step.
+TEST_F (ZoomScreen, AFrameHidesTheOtherLayoutsViewOnlyWhileItIsShown)
+{
+    auto& w = screen->zoomWaves;
+    std::vector<int> columns (1000, 0), pos (16, 0);
+    pos = { 5000, 3000, 7000, 4000, 0 };
+    const int* arrays[8] = { columns.data(), columns.data(), columns.data(), columns.data(), columns.data(), columns.data(), columns.data(), pos.data() };
+    auto& clock = ui::Clock::shared();
+    const auto nextId = [&clock] {
+        const int id = clock.callAfter (1.0, [] {});
+        clock.cancel (id);
+        return id;
+    };
+    DeckDJSystemUpdateWave::onZoom (w, arrays, arrays);
+    clock.advance (0.001);
+    ASSERT_TRUE (w.VerticalZoomTwinView_->isHidden());
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const int before = nextId();
+        DeckDJSystemUpdateWave::onZoom (w, arrays, arrays);
+        EXPECT_EQ (nextId(), before + 1) << frame;
+        clock.advance (0.001);
+        EXPECT_TRUE (w.VerticalZoomTwinView_->isHidden()) << frame;
+    }
+    w.VerticalZoomTwinView_->setHidden (false);
+    DeckDJSystemUpdateWave::onZoom (w, 1, arrays);
+    EXPECT_FALSE (w.VerticalZoomTwinView_->isHidden());
+    clock.advance (0.001);
+    EXPECT_TRUE (w.VerticalZoomTwinView_->isHidden());
+}
+
 TEST_F (ZoomScreen, JogLayoutStartsItsViewOnlyWhileTouchedOrLooping)
 {
     auto& w = screen->zoomWaves;
