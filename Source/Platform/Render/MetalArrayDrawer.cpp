@@ -1,6 +1,7 @@
 #include "MetalArrayDrawer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace render
 {
@@ -17,11 +18,19 @@ MetalArrayDrawer::MetalArrayDrawer (PrimitiveType type, int perPrimitive, int pe
 void MetalArrayDrawer::clear()
 {
     count = 0;
-    vertices.clear(); // capacity kept: steady rebuilds allocate nothing
+    // The shown vertices move aside instead of being copied at markShown;
+    // the buffer they leave is reused (capacity kept: steady rebuilds
+    // allocate nothing).
+    if (std::exchange (shownAreHeld, false))
+        vertices.swap (shownVertices);
+    vertices.clear();
 }
 
 void MetalArrayDrawer::append (float x, float y, const DrawColor& c)
 {
+    // Added to without a clear: the shown vertices are kept apart first.
+    if (std::exchange (shownAreHeld, false))
+        shownVertices = vertices;
     vertices.push_back ({ x, y, { 0.0f, 0.0f }, (float) c.r, (float) c.g, (float) c.b, (float) c.a });
 }
 
@@ -57,8 +66,8 @@ void MetalArrayDrawer::render (RenderEncoder& encoder, const float viewportSize[
     }
 }
 
-bool MetalArrayDrawer::changedSinceShown() const { return ! sameBytes (vertices, shownVertices); }
+bool MetalArrayDrawer::changedSinceShown() const { return ! shownAreHeld && ! sameBytes (vertices, shownVertices); }
 
-void MetalArrayDrawer::markShown() { shownVertices = vertices; }
+void MetalArrayDrawer::markShown() { shownAreHeld = true; }
 
 } // namespace render

@@ -34,7 +34,11 @@ private:
 
     int count = 0;
     std::vector<ArrayVertex> vertices;
+    // What the shown frame was drawn from: `vertices` themselves while
+    // `shownAreHeld` (nothing cleared or added since markShown), else
+    // `shownVertices`.
     std::vector<ArrayVertex> shownVertices;
+    bool shownAreHeld = false;
 };
 
 } // namespace render

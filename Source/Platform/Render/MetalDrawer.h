@@ -36,7 +36,7 @@ public:
     virtual void render (RenderEncoder& encoder, const float viewportSize[2]) = 0;
     // Whether the drawer holds other primitives than when it was last marked
     // shown (byte for byte: vertices, colours and textures); markShown keeps
-    // a copy of what it holds now.
+    // what it holds now.
     virtual bool changedSinceShown() const = 0;
     virtual void markShown() = 0;
 

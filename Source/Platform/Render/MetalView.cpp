@@ -3,6 +3,7 @@
 #include "GraphicsEncoder.h"
 #include "MetalArrayDrawer.h"
 #include "MetalTextureDrawer.h"
+#include "OpaqueCopy.h"
 #include "OpaquePixels.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
@@ -360,7 +361,12 @@ void MetalView::draw (juce::Graphics& g)
     const bool copy = background.a >= 255
                    && landsOnDevicePixels ({ 0.0, 0.0, drawableImage.getWidth() / s, drawableImage.getHeight() / s },
                                            { drawableImage.getWidth(), drawableImage.getHeight() });
-    g.drawImageTransformed (copy ? opaqueDrawable : drawableImage, juce::AffineTransform::scale ((float) (1.0 / s)));
+    const auto toView = juce::AffineTransform::scale ((float) (1.0 / s));
+    // Copied into a software renderer's ARGB target, the pixels go word by
+    // word instead of through the renderer's pixel-by-pixel RGB row copy.
+    if (copy && OpaqueCopy::into (g, drawableImage, toView))
+        return;
+    g.drawImageTransformed (copy ? opaqueDrawable : drawableImage, toView);
 }
 
 bool MetalView::drawsOpaque() const

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using render::DrawColor;
 using render::MetalView;
@@ -467,5 +468,42 @@ TEST (MetalView, AnOpaqueFrameShowsAsBlendedAndHidesWhatIsUnderIt)
         const auto d = testkit::compareImages (shown, direct, 0);
         EXPECT_EQ (d.pixelsOff, 0) << "largest difference " << d.largest;
         view->releaseDrawerDelegate (&delegate);
+    }
+}
+
+TEST (MetalArrayDrawer, ChangedSinceShownComparesWithTheShownVerticesHoweverTheyAreKept)
+{
+    using Drawer = render::MetalArrayDrawer;
+    const auto two = [] (Drawer& d, float x) {
+        d.addLine (x, 0, white, x, 10, red);
+        d.addLine (0, x, black, 10, x, white);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (Drawer&)> afterShown;
+        bool changed;
+    };
+    const Case cases[] = {
+        { "untouched", [] (Drawer&) {}, false },
+        { "refilled the same", [&] (Drawer& d) { d.clear(); two (d, 1); }, false },
+        { "cleared twice, refilled the same", [&] (Drawer& d) { d.clear(); d.clear(); two (d, 1); }, false },
+        { "refilled moved", [&] (Drawer& d) { d.clear(); two (d, 2); }, true },
+        { "cleared", [] (Drawer& d) { d.clear(); }, true },
+        { "added to", [] (Drawer& d) { d.addLine (0, 0, white, 1, 1, white); }, true },
+        { "added to, then refilled the same", [&] (Drawer& d) { d.addLine (0, 0, white, 1, 1, white); d.clear(); two (d, 1); }, false },
+        { "refilled, shown, refilled the first", [&] (Drawer& d) { d.clear(); two (d, 2); d.markShown(); d.clear(); two (d, 1); }, true },
+        { "refilled, shown, refilled the same", [&] (Drawer& d) { d.clear(); two (d, 2); d.markShown(); d.clear(); two (d, 2); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<Drawer> drawer (Drawer::lines());
+        two (*drawer, 1);
+        EXPECT_TRUE (drawer->changedSinceShown());
+        drawer->markShown();
+        EXPECT_FALSE (drawer->changedSinceShown());
+        c.afterShown (*drawer);
+        EXPECT_EQ (drawer->changedSinceShown(), c.changed);
     }
 }
