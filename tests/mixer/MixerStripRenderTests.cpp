@@ -142,8 +142,11 @@ struct RestCase
 };
 
 // 0.5 s of tones, 4 s of silence (the envelopes come to rest about 2.5 s
-// in), 0.5 s of tones, 3 s of silence.
-constexpr long long kToneEnd = 22050, kRestEnd = 198450, kSecondToneEnd = 220500, kRestCaseFrames = 352800;
+// in), 0.5 s of tones, about 3 s of silence: a whole number of blocks of
+// either size the cases render, so the last block reads no frame past the
+// inputs.
+constexpr long long kToneEnd = 22050, kRestEnd = 198450, kSecondToneEnd = 220500, kRestCaseFrames = 1378LL * kStripBlock;
+static_assert (kRestCaseFrames % kStripBlock == 0 && kRestCaseFrames % 64 == 0);
 
 std::vector<StripSignal> restCaseInputs()
 {
