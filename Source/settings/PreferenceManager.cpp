@@ -24,6 +24,11 @@ PreferenceManager::Menu without (PreferenceManager::Menu menu, const juce::Strin
     return menu;
 }
 
+// An item record's keys, made once: each Identifier made from text looks
+// the text up in JUCE's string pool.
+const juce::Identifier kDefaultValue ("DefaultValue");
+const juce::Identifier kValueList ("ValueList");
+
 bool isNumber (const juce::var& value)
 {
     return value.isBool() || value.isInt() || value.isInt64() || value.isDouble();
@@ -107,21 +112,29 @@ juce::var PreferenceManager::preferenceItem (const juce::String& title)
 
 juce::var PreferenceManager::savedValue (const juce::String& title)
 {
+    return savedValue (title, PreferenceItems::item (title));
+}
+
+juce::var PreferenceManager::savedValue (const juce::String& title, const juce::var& record)
+{
     // Only items have values: a category key or an unknown title stores
     // nothing.
     if (! PreferenceItems::isItem (title))
         return {};
-    return defaults().objectForKey (title, PreferenceItems::item (title)["DefaultValue"]);
+    return defaults().objectForKey (title, record[kDefaultValue]);
 }
 
-juce::var PreferenceManager::validated (const juce::String& title, const juce::var& value)
+juce::var PreferenceManager::validatedValue (const juce::String& title)
 {
-    const auto defaultValue = PreferenceItems::item (title)["DefaultValue"];
+    // The item's record is looked up once for the read and its check.
+    const auto record = PreferenceItems::item (title);
+    const auto value = savedValue (title, record);
+    const auto& defaultValue = record[kDefaultValue];
     if (PreferenceItems::isSwitch (title))
         return isNumber (value) ? value : defaultValue;
     if (PreferenceItems::isList (title))
     {
-        const auto* choices = PreferenceItems::item (title)["ValueList"].getDynamicObject();
+        const auto* choices = record[kValueList].getDynamicObject();
         if (! isNumber (value) || choices == nullptr || ! choices->hasProperty (juce::String ((int) value)))
             return defaultValue;
     }
@@ -130,17 +143,17 @@ juce::var PreferenceManager::validated (const juce::String& title, const juce::v
 
 bool PreferenceManager::boolValue (const juce::String& title)
 {
-    return (bool) validated (title, savedValue (title));
+    return (bool) validatedValue (title);
 }
 
 double PreferenceManager::doubleValue (const juce::String& title)
 {
-    return (double) validated (title, savedValue (title));
+    return (double) validatedValue (title);
 }
 
 int PreferenceManager::intValue (const juce::String& title)
 {
-    return (int) validated (title, savedValue (title));
+    return (int) validatedValue (title);
 }
 
 void PreferenceManager::updateConnectedDevice (const juce::String& modelName)

@@ -125,8 +125,11 @@ public:
 private:
     PreferenceManager();
     platform::UserDefaults& defaults();
-    // The value if it is of the item's kind (and one of its choices).
-    juce::var validated (const juce::String& title, const juce::var& value);
+    // savedValue with the item's record at hand.
+    juce::var savedValue (const juce::String& title, const juce::var& record);
+    // The saved value if it is of the item's kind (and one of its choices),
+    // else the item's default.
+    juce::var validatedValue (const juce::String& title);
 
     mutable std::mutex menuLock;
     std::map<juce::String, Menu> menus;

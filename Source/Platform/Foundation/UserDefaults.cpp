@@ -329,9 +329,15 @@ juce::var UserDefaults::objectForKey (const juce::String& key, const juce::var& 
     if (key.isEmpty())
         return {};
     const std::lock_guard<std::mutex> guard (lock);
-    if (isNoValue (valueLocked (key)))
+    // One look at the file per read: the value is looked up again only
+    // after the default was stored.
+    auto value = valueLocked (key);
+    if (isNoValue (value))
+    {
         storeLocked (defaultValue, key);
-    return valueLocked (key).clone();
+        value = valueLocked (key);
+    }
+    return value.clone();
 }
 
 bool UserDefaults::setObject (const juce::var& value, const juce::String& key)

@@ -57,18 +57,27 @@ void Clock::scheduleWake()
     if (manual)
         return;
     double wake = nextFrame;
-    if (! due.empty())
-        wake = std::min (wake, due.begin()->first.first);
+    if (const auto call = firstWakingCall(); call != due.end())
+        wake = std::min (wake, call->first.first);
     const double ms = std::ceil ((wake - realNow()) * 1000.0);
     startTimer (juce::jlimit (1, 17, (int) ms));
 }
 
+std::multimap<std::pair<double, int>, Clock::DueCall>::iterator Clock::firstWakingCall()
+{
+    return std::find_if (due.begin(), due.end(), [] (const auto& entry) { return ! entry.second.waitsForFrame; });
+}
+
 void Clock::advanceTo (double target)
 {
+    // A real clock runs the calls that wait for a frame only in a wake that
+    // ticks one (a wake may come a little before its frame's time).
+    const bool frameWake = manual || nextFrame <= target;
     for (;;)
     {
-        const bool callDue = ! due.empty() && due.begin()->first.first <= target;
-        const double callTime = callDue ? due.begin()->first.first : target;
+        const auto next = frameWake ? due.begin() : firstWakingCall();
+        const bool callDue = next != due.end() && next->first.first <= target;
+        const double callTime = callDue ? next->first.first : target;
 
         // Frames tick before calls due at the same moment; in real mode one
         // tick covers all the time that passed.
@@ -86,10 +95,9 @@ void Clock::advanceTo (double target)
         if (! callDue)
             break;
 
-        auto entry = due.begin();
-        auto callback = std::move (entry->second);
-        current = std::max (current, entry->first.first);
-        due.erase (entry);
+        auto callback = std::move (next->second.callback);
+        current = std::max (current, next->first.first);
+        due.erase (next);
         callback();
     }
     current = std::max (current, target);
@@ -127,10 +135,20 @@ void Clock::startRealTicking()
 
 int Clock::callAt (double time, Callback callback)
 {
+    return schedule (time, std::move (callback), false);
+}
+
+int Clock::callByFrame (double time, Callback callback)
+{
+    return schedule (time, std::move (callback), true);
+}
+
+int Clock::schedule (double time, Callback callback, bool waitsForFrame)
+{
     startRealTicking();
     const int id = nextId++;
-    due.emplace (std::make_pair (std::max (time, current), id), std::move (callback));
-    if (! manual && due.begin()->first.second == id)
+    due.emplace (std::make_pair (std::max (time, current), id), DueCall { std::move (callback), waitsForFrame });
+    if (! manual && ! waitsForFrame && firstWakingCall()->first.second == id)
         scheduleWake();
     return id;
 }

@@ -54,6 +54,12 @@ public:
     // Runs `callback` `seconds` after this instant (liveNow()): a delay asked
     // for by an event handled late still lasts its whole length.
     int callAfter (double seconds, Callback callback) { return callAt (liveNow() + seconds, std::move (callback)); }
+    // As callAt, for a call that may wait for the frame after its time (a
+    // repeating timer's firing): in real mode the clock does not wake for it
+    // but runs it in its first wake at or after that time that ticks a
+    // frame, so that such calls do not wake the main thread between the
+    // frames. In manual mode it is callAt.
+    int callByFrame (double time, Callback callback);
     void cancel (int id);
 
     // Display link: called on every frame tick with the frame's time. Returns
@@ -81,7 +87,16 @@ private:
     double current = 0.0, nextFrame = 0.0, realStart = 0.0;
     std::int64_t frames = 0;
     int nextId = 1;
-    std::multimap<std::pair<double, int>, Callback> due; // (time, id) keeps scheduling order
+    int schedule (double time, Callback callback, bool waitsForFrame);
+
+    struct DueCall
+    {
+        Callback callback;
+        bool waitsForFrame = false;
+    };
+    std::multimap<std::pair<double, int>, DueCall> due; // (time, id) keeps scheduling order
+    // The first due call the clock wakes for, or due.end().
+    std::multimap<std::pair<double, int>, DueCall>::iterator firstWakingCall();
     std::map<int, std::function<void (double)>> frameListeners;
     std::map<int, std::function<void()>> frameEndListeners;
 };

@@ -33,8 +33,11 @@ std::shared_ptr<Timer> Timer::eachFrame (Action action)
 void Timer::schedule (double fireTime)
 {
     // Repeating timers keep their phase: each firing is scheduled from the
-    // previous firing time, not from when the action finished.
-    pendingId = Clock::shared().callAt (fireTime, [self = shared_from_this(), fireTime]
+    // previous firing time, not from when the action finished. In a window
+    // the firings of one a frame or longer apart wait for the frame after
+    // them (less than a frame), so that they wake the main thread in the
+    // frames' own wakes.
+    auto fire = [self = shared_from_this(), fireTime]
     {
         self->pendingId = 0;
         if (! self->valid)
@@ -44,7 +47,10 @@ void Timer::schedule (double fireTime)
         else
             self->valid = false;
         self->action (*self);
-    });
+    };
+    auto& clock = Clock::shared();
+    pendingId = repeats && interval >= Clock::frameInterval ? clock.callByFrame (fireTime, std::move (fire))
+                                                            : clock.callAt (fireTime, std::move (fire));
 }
 
 void Timer::invalidate()

@@ -3,6 +3,7 @@
 #include "Source/Platform/Render/MetalView.h"
 #include "Source/Platform/UI/Clock.h"
 #include "Source/Platform/UI/Screen.h"
+#include "Source/Platform/UI/Timer.h"
 #include "Source/Platform/UI/WindowHost.h"
 #include "support/MessageThread.h"
 #include "support/TemporaryFolder.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -230,6 +233,65 @@ TEST (Window, TheRealClockDrivesARunningDrawingView)
     waves->setPaused (true);
     ui::Clock::shared().removeFrameListener (mover);
     ui::Clock::shared().setManual (true);
+}
+
+TEST (Window, TheRealClockFiresRepeatingTimersInItsFrameWakes)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto& clock = ui::Clock::shared();
+    clock.setManual (false);
+
+    // Each wake of the clock is one message-thread callback, and a message
+    // posted in it is handled after it: the events logged between two
+    // handled marks happened in one wake. A timer of 50 ms (three frames),
+    // started between frames, falls due between them.
+    struct Log
+    {
+        std::string events;
+        int marksPosted = 0, marksHandled = 0, firings = 0;
+    };
+    auto log = std::make_shared<Log>();
+    std::shared_ptr<ui::Timer> timerHolder;
+    const auto mark = [log] {
+        ++log->marksPosted;
+        juce::MessageManager::callAsync ([log] {
+            ++log->marksHandled;
+            log->events += '|';
+        });
+    };
+    const int frames = clock.addFrameListener ([log, mark] (double) {
+        log->events += 'F';
+        mark();
+    });
+    testkit::pumpMessagesUntil ([&] { return log->events.find ('F') != std::string::npos; }, 10000);
+    clock.callAfter (0.004, [&] {
+        timerHolder = ui::Timer::scheduled (0.05, true, [log, mark] (ui::Timer&) {
+            log->events += 'T';
+            ++log->firings;
+            mark();
+        });
+    });
+    EXPECT_TRUE (testkit::pumpMessagesUntil ([&] { return log->firings >= 20; }, 20000));
+    if (timerHolder != nullptr)
+        timerHolder->invalidate();
+    clock.removeFrameListener (frames);
+    clock.setManual (true);
+    testkit::pumpMessagesUntil ([&] { return log->marksHandled == log->marksPosted; }, 10000);
+
+    int alone = 0;
+    bool frame = false, timer = false;
+    for (const char event : log->events)
+    {
+        if (event == '|')
+        {
+            alone += timer && ! frame ? 1 : 0;
+            frame = timer = false;
+        }
+        else
+            (event == 'F' ? frame : timer) = true;
+    }
+    RecordProperty ("firings", log->firings);
+    EXPECT_EQ (alone, 0) << log->events;
 }
 
 TEST (Window, RepaintRequestsBetweenFramesArePaintedOnceAtTheFramesEnd)
