@@ -1,104 +1,29 @@
 #include "AudioThreadCallbacker.h"
 
-#include <pthread.h>
-#include <thread>
-
 namespace vqxfrm
 {
 
-// Waits for the posts that find the timer standing and has the message thread
-// take their tasks. Named "AudioCallbacks".
-class AudioThreadCallbacker::Waker
-{
-public:
-    explicit Waker (AudioThreadCallbacker& ownerIn) : owner (ownerIn), thread ([this] { run(); }) {}
-
-    ~Waker()
-    {
-        // Release: pairs with the acquire after the wait.
-        exiting.store (true, std::memory_order_release);
-        owner.wakeSignal.signal();
-        thread.join();
-    }
-
-private:
-    void run()
-    {
-        pthread_setname_np (pthread_self(), "AudioCallbacks");
-        for (;;)
-        {
-            owner.wakeSignal.wait (-1);
-            if (exiting.load (std::memory_order_acquire))
-                return;
-            owner.triggerAsyncUpdate();
-        }
-    }
-
-    AudioThreadCallbacker& owner;
-    std::atomic<bool> exiting { false };
-    std::thread thread;
-};
-
 AudioThreadCallbacker::AudioThreadCallbacker (int ringBytes, int maxMessageBytes)
-    : FastMessageBuffer (ringBytes, maxMessageBytes), waker (std::make_unique<Waker> (*this))
+    : FastMessageBuffer (ringBytes, maxMessageBytes)
 {
     startTimer (kTimerPeriodMs);
 }
 
 AudioThreadCallbacker::~AudioThreadCallbacker()
 {
-    // The waker goes first, so no wake reaches a callbacker being destroyed;
-    // the timer is stopped before the ring goes, so no tick can reach a
-    // destroyed ring.
-    waker.reset();
-    cancelPendingUpdate();
+    // Stopped before the ring goes, so no tick can reach a destroyed ring.
     stopTimer();
-}
-
-bool AudioThreadCallbacker::runQueuedTasks()
-{
-    // Tasks published while this runs are executed too if the drain reaches
-    // them; a damaged block stops the drain until the next tick.
-    bool ran = false;
-    while (auto* const block = readMessageBlock())
-    {
-        const ScopedMessageBlock task (block);
-        task->execute();
-        ran = true;
-    }
-    return ran;
 }
 
 void AudioThreadCallbacker::timerCallback()
 {
-    if (runQueuedTasks())
-        return;
-
-    // A whole tick without a task: the timer stands until a post wakes it.
-    stopTimer();
-    ticking.store (false, std::memory_order_seq_cst);
-    std::atomic_thread_fence (std::memory_order_seq_cst);
-    // A task published before the flag fell woke nobody: it is taken now.
-    if (hasMessageBlock() && ! ticking.exchange (true, std::memory_order_seq_cst))
+    // Tasks published while this runs are executed too if the drain reaches
+    // them; a damaged block stops the drain until the next tick.
+    while (auto* const block = readMessageBlock())
     {
-        startTimer (kTimerPeriodMs);
-        runQueuedTasks();
+        const ScopedMessageBlock task (block);
+        task->execute();
     }
-}
-
-void AudioThreadCallbacker::handleAsyncUpdate()
-{
-    startTimer (kTimerPeriodMs);
-    runQueuedTasks();
-}
-
-void AudioThreadCallbacker::wakeIfStanding() noexcept
-{
-    // The task is published; the fence orders that before the flag is read.
-    std::atomic_thread_fence (std::memory_order_seq_cst);
-    if (! ticking.load (std::memory_order_relaxed))
-        if (! ticking.exchange (true, std::memory_order_seq_cst))
-            wakeSignal.signal();
 }
 
 AudioThreadCallbacker& AudioThreadCallbacker::getDefault()

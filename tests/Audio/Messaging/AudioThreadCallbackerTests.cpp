@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace vqxfrm;
@@ -94,67 +93,6 @@ TEST (AudioThreadCallbacker, NotificationsOfOneAudioBlockArriveInOrderOnTheMessa
     ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return listener.values.size() == 2; }));
     EXPECT_EQ (listener.values, (std::vector<int> { 1, 2 }));
     EXPECT_EQ (listener.onMessageThread, (std::vector<bool> { true, true }));
-}
-
-TEST (AudioThreadCallbacker, TimerStandsAfterAnEmptyTickAndTheNextNotificationStillArrives)
-{
-    AudioThreadCallbacker callbacker (1024);
-    EventListener listener;
-    Notifier notifier { &callbacker, &listener };
-
-    ASSERT_TRUE (callbacker.isTimerRunning());
-    callbacker.timerCallback(); // a tick with nothing queued
-    EXPECT_FALSE (callbacker.isTimerRunning());
-
-    testkit::RealtimeGuard::resetViolations();
-    {
-        testkit::SimulatedAudioThread audio;
-        audio.renderBlock ([&] (int) { notifier.notifyEvent (7); });
-    }
-    EXPECT_EQ (testkit::RealtimeGuard::violationCount(), 0u) << testkit::RealtimeGuard::describeViolations();
-
-    ASSERT_TRUE (testkit::pumpMessagesUntil ([&] { return listener.values.size() == 1; }));
-    EXPECT_EQ (listener.values, (std::vector<int> { 7 }));
-    EXPECT_EQ (listener.onMessageThread, (std::vector<bool> { true }));
-    EXPECT_TRUE (callbacker.isTimerRunning());
-}
-
-TEST (AudioThreadCallbacker, TaskPostedAsTheTimerStopsStillRuns)
-{
-    // Round after round, a tick that finds the ring empty and stops the
-    // timer meets a post made at the same moment; the task must either be
-    // taken by that tick or wake the message thread, never wait in the ring
-    // with the timer stopped.
-    constexpr int kRounds = 500;
-    std::atomic<int> executed { 0 }, destroyed { 0 };
-    AudioThreadCallbacker callbacker (4096);
-    std::atomic<int> round { 0 };
-    std::atomic<int> refused { 0 };
-
-    std::thread writer ([&] {
-        for (int r = 1; r <= kRounds; ++r)
-        {
-            int now = 0;
-            while ((now = round.load()) < r)
-                std::this_thread::yield();
-            if (now > kRounds)
-                return;
-            if (! callbacker.post<CountingTask> (executed, destroyed))
-                ++refused;
-        }
-    });
-    for (int r = 1; r <= kRounds; ++r)
-    {
-        round = r;
-        callbacker.timerCallback();
-        if (! testkit::pumpMessagesUntil ([&] { return executed == r; }))
-            break;
-    }
-    round = kRounds + 1;
-    writer.join();
-
-    EXPECT_EQ (refused, 0);
-    EXPECT_EQ (executed, kRounds);
 }
 
 TEST (AudioThreadCallbacker, DestroyingItDestroysQueuedTasksWithoutRunningThem)
