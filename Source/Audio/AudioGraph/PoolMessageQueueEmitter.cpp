@@ -63,6 +63,7 @@ void PoolMessageQueueEmitter::addMessageQueue (common::PoolMessageQueue* queue)
         queues[(std::size_t) numQueues++] = queue;
     }
     noteRegistration (*queue, this);
+    poolsLeftEmpty = false;
 
     queueLock.exit();
 }
@@ -94,6 +95,12 @@ void PoolMessageQueueEmitter::processBlock (juce::AudioBuffer<float>&, juce::Mid
     if (! queueListLock.isLocked())
         return;
 
+    // Nothing pooled anywhere since a pass that left every pool empty.
+    const std::uint64_t appends = common::PoolMessageQueue::countPoolAppends();
+    if (poolsLeftEmpty && appends == poolAppendsSeen)
+        return;
+
+    bool allEmpty = true;
     for (int index = 0; index < numQueues;)
     {
         auto* const queue = queues[(std::size_t) index];
@@ -108,8 +115,11 @@ void PoolMessageQueueEmitter::processBlock (juce::AudioBuffer<float>&, juce::Mid
         }
 
         queue->tryFlushPool();
+        allEmpty = allEmpty && queue->getPoolSize() == 0;
         ++index;
     }
+    poolsLeftEmpty = allEmpty;
+    poolAppendsSeen = appends;
 }
 
 } // namespace vqxfrm

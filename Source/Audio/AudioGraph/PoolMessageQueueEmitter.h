@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 
 namespace vqxfrm
 {
@@ -51,6 +52,13 @@ private:
     std::array<common::PoolMessageQueue*, kQueueRoom> queues {};
     int numQueues = 0;
     juce::SpinLock queueLock;
+
+    // Whether the last pass left every registered pool empty, and the count
+    // of pooled messages (PoolMessageQueue::countPoolAppends) read before it:
+    // while both hold, a block has nothing to move and skips the pass. Read
+    // and written under queueLock; a registration clears the first.
+    bool poolsLeftEmpty = false;
+    std::uint64_t poolAppendsSeen = 0;
 };
 
 } // namespace vqxfrm

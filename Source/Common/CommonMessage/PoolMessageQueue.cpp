@@ -20,7 +20,11 @@ PoolMessageQueue::~PoolMessageQueue()
     liveness.kill();
 }
 
-void PoolMessageQueue::addToPool (CommonMessage* message) noexcept { pool.pushBack (message); }
+void PoolMessageQueue::addToPool (CommonMessage* message) noexcept
+{
+    pool.pushBack (message);
+    poolAppends.fetch_add (1, std::memory_order_release);
+}
 
 void PoolMessageQueue::tryFlushPool() noexcept { tryAppendAll (pool); }
 

@@ -6,6 +6,7 @@
 #include "Source/Common/Tools/ExistenceConfirmable.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace common
 {
@@ -42,6 +43,13 @@ public:
 
     int getPoolSize() const noexcept { return pool.size(); }
 
+    // Messages appended to any queue's pool since the process began: a
+    // registration system that found every pool empty and sees this count
+    // unchanged knows every pool is still empty without touching the queues.
+    // Acquire: pairs with addToPool's release, which counts a message only
+    // once it is in its pool.
+    static std::uint64_t countPoolAppends() noexcept { return poolAppends.load (std::memory_order_acquire); }
+
     // The liveness test: not null, aligned, word intact. Any thread.
     static bool confirm (const PoolMessageQueue* queue) noexcept;
 
@@ -53,6 +61,7 @@ private:
 
     vqxfrm::LivenessWord liveness;
     MessageList pool; // audio thread only
+    static inline std::atomic<std::uint64_t> poolAppends { 0 };
     // The system this queue is registered with; changed under the
     // registration mutex (or the system's own lock), so relaxed suffices.
     std::atomic<IPoolMsgQRegistrationSystem*> registration { nullptr };

@@ -84,6 +84,44 @@ TEST (PoolMessageQueueEmitter, MessagesKeepTheirOrderAcrossTwoFlushes)
     EXPECT_EQ (testkit::popCodes (queue, 3), (std::vector<std::int64_t> { 'A', 'B', 'C' }));
 }
 
+// Blocks with nothing pooled anywhere may leave the queues alone, but a
+// message pooled after any number of them, into any queue, an old one or one
+// registered since, still arrives at the end of the block that pooled it.
+TEST (PoolMessageQueueEmitter, MessagePooledAfterIdleBlocksArrivesInTheBlockThatPooledIt)
+{
+    struct Case
+    {
+        int idleBlocks;
+        int queue; // 0..2: registered before the blocks; 3: registered after them
+    };
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 5, 2 }, { 40, 1 }, { 3, 3 }, { 0, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "idle blocks " << c.idleBlocks << ", queue " << c.queue);
+        std::atomic<int> destroyed { 0 };
+        PoolMessageQueueEmitter emitter;
+        std::vector<std::unique_ptr<PoolMessageQueue>> queues;
+        for (int i = 0; i < 3; ++i)
+            queues.push_back (std::make_unique<PoolMessageQueue>());
+        Graph graph (emitter);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = 0; i < c.idleBlocks; ++i)
+                graph.block();
+            if (c.queue == 3 && round == 0)
+                queues.push_back (std::make_unique<PoolMessageQueue>());
+
+            auto& target = *queues[(std::size_t) c.queue];
+            graph.block ([&] { target.addToPool (new CountedMessage (destroyed, 10 + round)); });
+            // Asserted, as the pop below would wait for a message left pooled.
+            ASSERT_EQ (target.getPoolSize(), 0);
+            EXPECT_EQ (testkit::popCodes (target, 1), (std::vector<std::int64_t> { 10 + round }));
+        }
+    }
+}
+
 TEST (PoolMessageQueueEmitter, DestroyedQueueIsNoLongerFlushedAndTheOthersStillAre)
 {
     std::atomic<int> destroyed { 0 };

@@ -47,6 +47,7 @@ void EnvelopeGenerator::prepare (int size)
     for (auto& c : sideChain)
         c.assign ((size_t) blockSize, 0.0f);
     rectified.assign ((size_t) blockSize, 0.0f);
+    rectifiedDirty = 0;
 }
 
 void EnvelopeGenerator::setSampleRate (double rate)
@@ -95,7 +96,10 @@ void EnvelopeGenerator::restPiece (int n) noexcept
 {
     // As analysePiece on silence: each window that closes stores a zero
     // peak, each level update finds the zero level again.
-    std::fill (rectified.begin(), rectified.begin() + n, 0.0f);
+    const int cleared = std::min (n, rectifiedDirty);
+    std::fill (rectified.begin(), rectified.begin() + cleared, 0.0f);
+    if (cleared == rectifiedDirty)
+        rectifiedDirty = 0;
     const int total = windowFill + n;
     const int closed = (total - 1) / windowSamples;
     windowFill = total - closed * windowSamples;
@@ -153,6 +157,7 @@ void EnvelopeGenerator::handle (int offset, int count) noexcept
         peak = std::max (peak, p);
     }
     windowPeak = peak;
+    rectifiedDirty = std::max (rectifiedDirty, offset + count);
 }
 
 void EnvelopeGenerator::closeWindow() noexcept

@@ -65,6 +65,10 @@ private:
     int type;
     std::array<std::vector<float>, 2> sideChain;
     std::vector<float> rectified;
+    // Samples at the start of `rectified` that may hold other than zero: past
+    // them it is all zeros, so clearing the first n for a silent piece clears
+    // only up to here.
+    int rectifiedDirty = 0;
     std::vector<std::unique_ptr<IirFilter>> filters;
     std::array<float, kHistorySize> history {};
     int historyIndex = 0;
