@@ -35,8 +35,11 @@ DjMixerUnit::DjMixerUnit (const DjMixerConfig& given) : config (given)
     config.numDeckChannels = std::max (0, config.numDeckChannels);
     config.numSamplerUnits = std::max (1, config.numSamplerUnits);
     config.channelRecords.clear();
-    channelLevelsLeft.assign ((size_t) config.numDeckChannels, kSilenceDb);
-    channelLevelsRight.assign ((size_t) config.numDeckChannels, kSilenceDb);
+    channelLevelsLeft = std::vector<std::atomic<float>> ((size_t) config.numDeckChannels);
+    channelLevelsRight = std::vector<std::atomic<float>> ((size_t) config.numDeckChannels);
+    for (auto* levels : { &channelLevelsLeft, &channelLevelsRight })
+        for (auto& level : *levels)
+            level.store (kSilenceDb, std::memory_order_relaxed);
 
     setPlayConfigDetails (inputCount (config), outputCount (config), 44100.0, 512);
     innerGraph = std::make_unique<juce::AudioProcessorGraph>();
@@ -185,19 +188,21 @@ void DjMixerUnit::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
 // ------------------------------------------------------------------ timers
 
-void DjMixerUnit::foldLevel (float& held, float level) noexcept
+void DjMixerUnit::foldLevel (std::atomic<float>& held, float level) noexcept
 {
-    if (level > held)
-        held = level;
+    // Only the message thread writes it: a load and a store suffice.
+    const float was = held.load (std::memory_order_relaxed);
+    if (level > was)
+        held.store (level, std::memory_order_relaxed);
     else
-        held = held > -1.7014117e38f ? held - 2.0f : kSilenceDb;
+        held.store (was > -1.7014117e38f ? was - 2.0f : kSilenceDb, std::memory_order_relaxed);
 }
 
 void DjMixerUnit::timerCallback (int id)
 {
     if (id == kEdgeTimer)
     {
-        crossFaderEdge = false;
+        crossFaderEdge.store (false, std::memory_order_relaxed);
         stopTimer (kEdgeTimer);
         return;
     }
@@ -212,11 +217,6 @@ void DjMixerUnit::timerCallback (int id)
     }
     for (int i = 0; i < (int) channelStrips.size(); ++i)
     {
-        if ((int) channelLevelsLeft.size() < i + 1)
-        {
-            channelLevelsLeft.push_back (0.0f);
-            channelLevelsRight.push_back (0.0f);
-        }
         foldLevel (channelLevelsLeft[(size_t) i], channelStrips[(size_t) i]->getPeakLevel (0));
         foldLevel (channelLevelsRight[(size_t) i], channelStrips[(size_t) i]->getPeakLevel (1));
         channelStrips[(size_t) i]->meterSource().getDetector()->releaseConsumedTasks();
@@ -384,9 +384,9 @@ int DjMixerUnit::setCrossFader (float x)
     int result = kNotReady;
     for (auto* strip : channelStrips)
         result = strip->setCrossFader (x);
-    if (crossFaderEdge)
+    if (crossFaderEdge.load (std::memory_order_relaxed))
     {
-        crossFaderEdge = false;
+        crossFaderEdge.store (false, std::memory_order_relaxed);
         stopTimer (kEdgeTimer);
     }
     else
@@ -394,7 +394,7 @@ int DjMixerUnit::setCrossFader (float x)
         const int v = (int) (x * 1023.0f);
         if (v < 4 || v > 1019)
         {
-            crossFaderEdge = true;
+            crossFaderEdge.store (true, std::memory_order_relaxed);
             startTimer (kEdgeTimer, kEdgeGraceMs);
         }
     }
@@ -597,12 +597,12 @@ int DjMixerUnit::getCrossFaderAssign (int channel)
 float DjMixerUnit::getChannelLevel (int index, bool left)
 {
     const auto& levels = left ? channelLevelsLeft : channelLevelsRight;
-    return index >= 0 && index < (int) levels.size() ? levels[(size_t) index] : 0.0f;
+    return index >= 0 && index < (int) levels.size() ? levels[(size_t) index].load (std::memory_order_relaxed) : 0.0f;
 }
 
 float DjMixerUnit::getMasterLevel (bool left)
 {
-    return left ? masterLevelLeft : masterLevelRight;
+    return (left ? masterLevelLeft : masterLevelRight).load (std::memory_order_relaxed);
 }
 
 ILevelMeter* DjMixerUnit::getChannelLevelMeter (int channel)
@@ -688,7 +688,7 @@ bool DjMixerUnit::channelPasses (int channel, bool audible)
         through = a == 2 || (a == 0 && c <= 1023 - crossFaderEdgeMargin) || (a == 1 && c >= crossFaderEdgeMargin);
     else
         through = a == 2 || (a == 0 && c < 1020) || (a == 1 && c > 3);
-    if (! through && ! crossFaderEdge)
+    if (! through && ! crossFaderEdge.load (std::memory_order_relaxed))
         return false;
 
     const int f = (int) (strip->getChannelFader() * 1023.0f);

@@ -10,6 +10,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -130,7 +131,7 @@ public:
     bool isChannelAudible (int channel);
     bool isSamplerOnAir();
     bool isChannelMuted (int channel);
-    bool isCrossFaderAtEdge() const noexcept { return crossFaderEdge; }
+    bool isCrossFaderAtEdge() const noexcept { return crossFaderEdge.load (std::memory_order_relaxed); }
 
     void addModeListener (ModeListener* listener);
     void removeModeListener (ModeListener* listener);
@@ -152,17 +153,21 @@ private:
 
     bool isDeck (int channel) const noexcept { return channel >= 0 && channel < config.numDeckChannels; }
     bool channelPasses (int channel, bool audibleTest);
-    static void foldLevel (float& held, float level) noexcept;
+    static void foldLevel (std::atomic<float>& held, float level) noexcept;
     NodePtr addLimiter (int identity, Limitter*& limiter);
 
     std::vector<ModeListener*> modeListeners;
-    std::vector<float> channelLevelsLeft, channelLevelsRight;
-    float masterLevelLeft = kSilenceDb, masterLevelRight = kSilenceDb;
-    bool crossFaderEdge = false;
-    int faderThresholdA = 6, faderThresholdB = 6;
+    // The held levels, the edge flag, the fader thresholds and the mixer's
+    // switch are written on the message thread and read by the audio
+    // thread's audible test (the effects' tempo master check), so they are
+    // single atomic words. One level per deck channel, made with the strips.
+    std::vector<std::atomic<float>> channelLevelsLeft, channelLevelsRight;
+    std::atomic<float> masterLevelLeft { kSilenceDb }, masterLevelRight { kSilenceDb };
+    std::atomic<bool> crossFaderEdge { false };
+    std::atomic<int> faderThresholdA { 6 }, faderThresholdB { 6 };
     int crossFaderEdgeMargin = 4;
     DjMixerConfig config;
-    bool mixerEnabled = true;
+    std::atomic<bool> mixerEnabled { true };
     bool digitalTrimEnabled = true;
     std::vector<InputChannelGraph*> channelStrips;
     OutputChannelGraph* outputStrip = nullptr;

@@ -11,9 +11,11 @@ using namespace vqxfrm;
 
 // The control thread moves every control, reads meters and levels and
 // ticks the meter timer and switches the internal mixer off and on while
-// another thread renders: the control path is single-word stores, a rewiring
-// is a render plan handed over whole, the meters are handed over under their
-// own locks.
+// another thread renders and, after each block, asks whether the decks are
+// audible as the effects' tempo check does there: the control path is
+// single-word stores, a rewiring is a render plan handed over whole, the
+// meters are handed over under their own locks, and the held levels and the
+// crossfader's edge flag that the audible test reads are atomic words.
 TEST (MixerConcurrency, ControlsAndMetersWhileRendering)
 {
     OfflineMixerRig rig;
@@ -32,6 +34,8 @@ TEST (MixerConcurrency, ControlsAndMetersWhileRendering)
             for (int c = 0; c < 4; ++c)
                 buffer.copyFrom (c, 0, tone.data(), 512);
             rig.processBlock (buffer);
+            m.isChannelAudible (0);
+            m.isChannelAudible (1);
             blocks.fetch_add (1, std::memory_order_relaxed);
         }
     });
