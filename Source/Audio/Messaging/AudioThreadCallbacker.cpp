@@ -19,9 +19,8 @@ namespace
 struct MessageManagerGate
 {
     std::mutex lock;
+    // True exactly while a closer waits for the shutdown.
     bool open = false;
-    // True while a closer waits for the shutdown.
-    bool closerMade = false;
 };
 
 // A function-local static, built before the first callbacker finishes
@@ -40,7 +39,6 @@ public:
         auto& gate = messageManagerGate();
         const std::scoped_lock held (gate.lock);
         gate.open = false;
-        gate.closerMade = false;
     }
 };
 
@@ -48,10 +46,9 @@ void openMessageManagerGate()
 {
     auto& gate = messageManagerGate();
     const std::scoped_lock held (gate.lock);
-    if (gate.closerMade || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (gate.open || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
     new MessageManagerGateCloser(); // owned by JUCE's shutdown list
-    gate.closerMade = true;
     gate.open = true;
 }
 } // namespace
