@@ -139,6 +139,8 @@ struct RestCase
     const char* name;
     // Applied to both sides before each block.
     std::function<void (RestRig::Side&, const RestBlock&)> beforeBlock;
+    // Both decks' strips, their effects included, come to rest.
+    bool everyDeckRests = false;
 };
 
 // 0.5 s of tones, 4 s of silence (the envelopes come to rest about 2.5 s
@@ -236,6 +238,43 @@ TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndE
                   side.beat->turnOn (0);
               if (block.holds (190000))
                   side.beat->turnOff (0);
+          } },
+        { "an echo and a filter chosen and left off",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+              {
+                  side.colour->selectEffect (0, 0);
+                  side.beat->selectEffect (1, 0);
+              }
+              if (block.holds (1024))
+                  side.colour->setParameterRatio (0, 0, 0.2f);
+          },
+          true },
+        { "a beat echo switched on and off again in the rest, its beat changed",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.beat->selectEffect (1, 0);
+              if (block.holds (140000))
+                  side.beat->setBeat (0, vqxfrm::BeatFraction { 1, 2 });
+              if (block.holds (150000))
+                  side.beat->turnOn (0);
+              if (block.holds (155000))
+                  side.beat->setParameterRatio (0, 0, 0.9f);
+              if (block.holds (160000))
+                  side.beat->setBeatTimeMs (0, 300);
+              if (block.holds (170000))
+                  side.beat->turnOff (0);
+          },
+          true },
+        { "a beat echo switched on in the rest and on when the tones come back",
+          [] (RestRig::Side& side, const RestBlock& block) {
+              if (block.start == 0)
+                  side.beat->selectEffect (1, 0);
+              if (block.holds (160000))
+                  side.beat->setBeat (0, vqxfrm::BeatFraction { 1, 4 });
+              // Still gliding on when the tones come back.
+              if (block.holds (198400))
+                  side.beat->turnOn (0);
           } },
         { "gains, routing and equaliser moved in the rest",
           [] (RestRig::Side& side, const RestBlock& block) {
@@ -364,5 +403,13 @@ TEST (InputChannelGraph, StripsSkippingTheirRestGiveTheRenderedOutputsMetersAndE
                            * blockSize,
                        3 * 25600);
             EXPECT_EQ (rendering.mixer().getStripBlocksTakenAsSilence(), 0);
+            if (restCase.everyDeckRests)
+            {
+                for (int deck = 0; deck < 2; ++deck)
+                {
+                    EXPECT_GT (skipping.mixer().getChannelStrip (deck)->getBlocksTakenAsSilence() * blockSize, 25600)
+                        << "deck " << deck;
+                }
+            }
         }
 }

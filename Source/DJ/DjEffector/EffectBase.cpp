@@ -318,24 +318,75 @@ bool EffectBase::restsOnSilence() const noexcept
 {
     if (bufferSize < 1)
         return true;   // process refuses the block and leaves it as it is
-    if (gain.enabled)
-        return ! gain.pending && gain.state == inactive && gain.targetState == inactive;
+    if (gain.enabled && ! gain.pending && gain.state == inactive && gain.targetState == inactive)
+        return true;
     if (startStopDelayEnabled && (startPending || stopPending))
+        return false;
+    if (gain.enabled && ! gainStageKeepsSilence())
         return false;
     return coreRestsOnSilence();
 }
 
+bool EffectBase::gainStageKeepsSilence() const noexcept
+{
+    // The input gain hands the core +0.0 and the dry gain keeps the block
+    // +0.0 (a ramp, a transition waiting and a level followed all stay
+    // within such values); the wet signal, +0.0 or -0.0 after the
+    // high-pass, then adds to it as +0.0.
+    const auto notNegative = [] (float x) { return std::isfinite (x) && ! std::signbit (x); };
+    for (const auto* g : { &gain.input, &gain.dry, &gain.wet })
+        if (! notNegative (g->getCurrent()) || ! notNegative (g->getTarget()))
+            return false;
+    if (gain.pending)
+        for (const auto& entry : gain.pendingEntries)
+            if (! notNegative (entry.value))
+                return false;
+    if (! notNegative (dryLevel) || ! std::isfinite (wetLevel))
+        return false;
+    // The high-pass runs on the wet signal when it is latched or fading: it
+    // must hold nothing, so that zeros give zeros.
+    const bool wanted = outputHighPassEnabled.load (std::memory_order_relaxed);
+    const bool closed = preGate.getState() == SignalGate::State::closed && postGate.getState() == SignalGate::State::closed;
+    return (! highPassLatched && ! wanted && closed) || highPass.isSettled();
+}
+
 void EffectBase::takeSilence (int numFrames) noexcept
 {
-    if (bufferSize < 1 || gain.enabled)
+    if (bufferSize < 1)
         return;
     // In the pieces process would hand the core.
     for (int done = 0; done < numFrames;)
     {
         const int piece = std::min (bufferSize, numFrames - done);
-        coreTakeSilence (piece);
+        if (gain.enabled)
+            takeSilentPiece (piece);
+        else
+            coreTakeSilence (piece);
         done += piece;
     }
+}
+
+void EffectBase::takeSilentPiece (int n) noexcept
+{
+    gain.startPendingTransition();
+    if (gain.state == inactive && gain.targetState == inactive)
+        return;
+    // The gains' ramps move frame by frame whatever they multiply; a gain
+    // that stands changes nothing.
+    float* left = wetLeft.data();
+    float* right = wetRight.data();
+    if (gain.input.isRamping())
+        gain.apply (gain.input, left, right, n);
+    coreTakeSilence (n);
+    std::fill (left, left + n, 0.0f);
+    std::fill (right, right + n, 0.0f);
+    applyHighPassStage (n);
+    gain.followLevels (dryLevel, wetLevel);
+    if (gain.dry.isRamping())
+        gain.apply (gain.dry, left, right, n);
+    if (gain.wet.isRamping())
+        gain.apply (gain.wet, left, right, n);
+    gain.finishTransitionIfSettled();
 }
 
 void EffectBase::applyGate (SignalGate& gate, int n) noexcept

@@ -82,11 +82,15 @@ public:
 
     // True when EffectBase::process on a block of +0.0 would leave it +0.0
     // and change nothing but what takeSilence does: the gain stage inactive
-    // with nothing waiting, or off with no start or stop delay running and
-    // a core that says it rests (coreRestsOnSilence). An effect whose core
-    // does not say so never rests, nor one whose own process replaces the
-    // base's. takeSilence (n) then does that change for n frames of +0.0
-    // (audio thread).
+    // with nothing waiting; or no start or stop delay running, a core that
+    // says it rests (coreRestsOnSilence) and, with the gain stage on, its
+    // gains and levels never below +0.0 and the output high-pass holding
+    // nothing. An effect whose core does not say so never rests, nor one
+    // whose own process replaces the base's. takeSilence (n) then does that
+    // change for n frames of +0.0 (audio thread): the core's through
+    // coreTakeSilence, and the gain stage's and the high-pass's by running
+    // them on zeros of their own, so that a transition, a ramp or a level
+    // change over silence moves as it would in process.
     bool restsOnSilence() const noexcept;
     void takeSilence (int numFrames) noexcept;
 
@@ -125,6 +129,9 @@ protected:
     // piece's frames. Off unless the effect proves it.
     virtual bool coreRestsOnSilence() const noexcept { return false; }
     virtual void coreTakeSilence (int /*numFrames*/) noexcept {}
+    // Two planes of the buffer size that coreTakeSilence may use as its own
+    // (channel 0 or 1).
+    float* silenceScratch (int channel) noexcept { return channel == 0 ? wetLeft.data() : wetRight.data(); }
 
     void addParameter (Parameter* parameter) { parameters.push_back (parameter); }
 
@@ -149,6 +156,10 @@ protected:
 
 private:
     int processPiece (float* left, float* right, int numFrames);
+    // processPiece's steps on a piece of +0.0 for an effect that rests with
+    // its gain stage on.
+    void takeSilentPiece (int numFrames) noexcept;
+    bool gainStageKeepsSilence() const noexcept;
     void applyHighPassStage (int n) noexcept;
     void applyGate (SignalGate& gate, int n) noexcept;
     void applyCutoff() noexcept;

@@ -240,9 +240,7 @@ bool EffectLayerBase::restsOnSilence (int position) const noexcept
                         && onReported.load (std::memory_order_relaxed) == onApplied;
     if (! idleLayer)
         return false;
-    if (running == nullptr)
-        return true;
-    return (quantizeManager->getEffect() == nullptr || bpmManager == nullptr) && running->restsOnSilence();
+    return running == nullptr || running->restsOnSilence();
 }
 
 void EffectLayerBase::processSilence (int position, ChannelSet& zeros) noexcept
@@ -263,7 +261,12 @@ void EffectLayerBase::processSilence (int position, ChannelSet& zeros) noexcept
             return;
         writeRing (zeros);
         quantizeManager->update();
-        running->takeSilence (zeros.numSamples);
+        if (quantizeManager->getEffect() == nullptr || bpmManager == nullptr)
+            running->takeSilence (zeros.numSamples);
+        else
+            // The grid moves through the block as it would in process, and
+            // hands the effect its cycle at the same frames.
+            quantizeManager->runSegments (zeros.numSamples, [running] (int, int frames) { running->takeSilence (frames); });
     }
     prepareNextEffect();
 }

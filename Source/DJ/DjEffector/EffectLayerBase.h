@@ -67,10 +67,12 @@ public:
     // True when process at `position` on a block of +0.0 would leave it
     // +0.0 and take no request: the layer is idle with no selection or
     // on/off request waiting and nothing left to report, and the effect it
-    // runs there (if any) rests on silence without a quantise grid cutting
-    // it. processSilence then does what process would besides: the ring
-    // written (from `zeros`, the block's +0.0), the quantise manager moved
-    // on, the effect told its silent frames. A request stored after the
+    // runs there (if any) rests on silence. processSilence then does what
+    // process would besides: the ring written (from `zeros`, the block's
+    // +0.0), the quantise manager moved on, the effect told its silent
+    // frames, cut where a quantise grid cuts the block (a resting effect
+    // takes the cycle handed over at a cut, and a quantised turn-on, over
+    // silence as it would in process). A request stored after the
     // check waits for the next block, as one stored just after process
     // took the requests would (audio thread).
     bool restsOnSilence (int position) const noexcept;

@@ -3,9 +3,13 @@
 #include "Source/DJ/DjEffector/FxComponent/Echo/BeatFxEcho.h"
 #include "Source/DJ/DjEffector/FxComponent/Echo/Core/EchoCore.h"
 
+#include "tests/support/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace vqxfrm;
 
@@ -220,4 +224,139 @@ TEST (EchoCore, WithFeedbackZeroThereIsExactlyOneRepeat)
     core.processEffect (l.data(), r.data(), 256);
     EXPECT_NEAR (l[93], 1.0f, 1e-6f);
     EXPECT_NEAR (l[181], 0.0f, 1e-7f);
+}
+
+// A core told its silent blocks whenever it says it rests gives what one
+// processing every block gives, bit for bit: a long silence past the lines'
+// fill, a delay change over silence, an impulse whose single repeat has to
+// land one delay later, and the rest that follows once the lines hold
+// silence again; in blocks shorter than the delay and longer than the
+// core's block.
+TEST (EchoCore, SilenceTakenAtRestGivesWhatProcessingItGives)
+{
+    constexpr long long kFrames = 600000, kImpulse = 300000, kDelayChange = 250000;
+    for (const int block : { 64, 441, 700 })
+    {
+        SCOPED_TRACE (block);
+        EchoCore resting (44100, 512, 1.0f), processing (44100, 512, 1.0f);
+        for (auto* core : { &resting, &processing })
+        {
+            core->setBufferSize (512);
+            core->getParameter (0)->setValue (100.0f);
+            core->getParameter (1)->setValue (130.0f);
+            core->getParameter (2)->setValue (0.0f);
+            core->getParameter (3)->setValue (0.0f);
+            core->reset();
+        }
+        long long restingFrames = 0, restingAfterImpulse = 0;
+        std::vector<float> l1 ((size_t) block), r1 ((size_t) block), l2 ((size_t) block), r2 ((size_t) block);
+        for (long long frame = 0; frame < kFrames; frame += block)
+        {
+            if (frame <= kDelayChange && kDelayChange < frame + block)
+                for (auto* core : { &resting, &processing })
+                {
+                    core->getParameter (0)->setValue (250.0f);
+                    core->getParameter (1)->setValue (40.0f);
+                }
+            std::fill (l1.begin(), l1.end(), 0.0f);
+            std::fill (r1.begin(), r1.end(), 0.0f);
+            const bool impulse = frame <= kImpulse && kImpulse < frame + block;
+            if (impulse)
+            {
+                l1[(size_t) (kImpulse - frame)] = 1.0f;
+                r1[(size_t) (kImpulse - frame)] = -0.5f;
+            }
+            l2 = l1;
+            r2 = r1;
+            if (! impulse && resting.restsOnSilence())
+            {
+                resting.takeSilence (block);
+                restingFrames += block;
+                restingAfterImpulse += frame > kImpulse ? block : 0;
+            }
+            else
+                resting.processEffect (l1.data(), r1.data(), block);
+            processing.processEffect (l2.data(), r2.data(), block);
+            ASSERT_EQ (std::memcmp (l1.data(), l2.data(), sizeof (float) * (size_t) block), 0) << frame;
+            ASSERT_EQ (std::memcmp (r1.data(), r2.data(), sizeof (float) * (size_t) block), 0) << frame;
+            for (int i = 0; i < block; ++i)
+            {
+                // The one repeat of each channel, 250 ms and 40 ms after the impulse.
+                const long long at = frame + i;
+                ASSERT_EQ (l1[(size_t) i], at == kImpulse + 11025 ? 1.0f : 0.0f) << at;
+                ASSERT_EQ (r1[(size_t) i], at == kImpulse + 1764 ? -0.5f : 0.0f) << at;
+            }
+        }
+        EXPECT_GT (restingFrames, 200000);
+        EXPECT_GT (restingAfterImpulse, 100000);
+    }
+}
+
+// An echo told its silent blocks whenever it says it rests gives what one
+// processing every block gives, bit for bit, with its gain stage: left in
+// standby through a rest longer than its lines, its level and beat moved
+// and switched on over silence, then tones that it repeats; with the output
+// high-pass on and off, in blocks shorter than the fades and longer than
+// the buffer.
+TEST (MultiBeatFxEcho, SilenceTakenAtRestGivesWhatProcessingItGives)
+{
+    struct Event
+    {
+        long long frame;
+        std::function<void (MultiBeatFxEcho&)> apply;
+    };
+    const std::vector<Event> events {
+        { 200000, [] (auto& e) { e.setParameter (0, 0.9f); } },
+        { 215000, [] (auto& e) { e.setBeatTime (250.0f, 0.0f); } },
+        { 230000, [] (auto& e) { e.turnOn (0.0f); } },
+        { 262000, [] (auto& e) { e.turnOff(); } },
+    };
+    constexpr long long kFrames = 280000;
+    const auto tone = testkit::sine (330.0, 44100, (size_t) kFrames, 0.5);
+    const auto toneAt = [&] (long long i) { return i < 8000 || (i >= 240000 && i < 250000) ? tone[(size_t) i] : 0.0f; };
+    for (const bool highPass : { true, false })
+        for (const int block : { 64, 256, 700 })
+        {
+            SCOPED_TRACE (highPass);
+            SCOPED_TRACE (block);
+            MultiBeatFxEcho resting (44100, 512), processing (44100, 512);
+            for (auto* echo : { &resting, &processing })
+            {
+                echo->outputHighPassCutoffHz = 30.0f;
+                echo->outputHighPassEnabled = highPass;
+                echo->setParameter (0, 0.5f);
+                echo->setBeatTime (500.0f, 0.0f);
+                echo->activate (false, 1.0f);
+            }
+            long long restingFrames = 0;
+            std::vector<float> l1 ((size_t) block), r1 ((size_t) block), l2 ((size_t) block), r2 ((size_t) block);
+            for (long long frame = 0; frame < kFrames; frame += block)
+            {
+                for (const auto& event : events)
+                    if (frame <= event.frame && event.frame < frame + block)
+                    {
+                        event.apply (resting);
+                        event.apply (processing);
+                    }
+                bool silent = true;
+                for (int i = 0; i < block; ++i)
+                {
+                    const float x = frame + i < kFrames ? toneAt (frame + i) : 0.0f;
+                    l1[(size_t) i] = l2[(size_t) i] = x;
+                    r1[(size_t) i] = r2[(size_t) i] = 0.5f * x;
+                    silent = silent && x == 0.0f;
+                }
+                if (silent && resting.restsOnSilence())
+                {
+                    resting.takeSilence (block);
+                    restingFrames += block;
+                }
+                else
+                    resting.process (l1.data(), r1.data(), block);
+                processing.process (l2.data(), r2.data(), block);
+                ASSERT_EQ (std::memcmp (l1.data(), l2.data(), sizeof (float) * (size_t) block), 0) << frame;
+                ASSERT_EQ (std::memcmp (r1.data(), r2.data(), sizeof (float) * (size_t) block), 0) << frame;
+            }
+            EXPECT_GT (restingFrames, 200000);
+        }
 }

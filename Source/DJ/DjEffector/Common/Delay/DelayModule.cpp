@@ -1,6 +1,7 @@
 #include "DelayModule.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vqxfrm
 {
@@ -65,6 +66,31 @@ void DelayModule::read (float* dst, int n) noexcept
             placeReadHead (produced);
         }
         gateByFill();
+    }
+}
+
+bool DelayModule::restsOnSilence() const noexcept
+{
+    const double position = ring.getReadPosition (0);
+    return holdsSilence() && filledToMax && ! changePending && delaySamples >= 1
+        && gate.getState() == SignalGate::State::open && position == std::floor (position);
+}
+
+void DelayModule::takeSilence (int n) noexcept
+{
+    if (n <= 0)
+        return;
+    // The read: whole frames forwards, wrapping in the frame range.
+    const int first = ring.getFirst(), frames = ring.getFrames();
+    const int head = (int) ring.getReadPosition (0);
+    ring.setReadPosition (0, (double) (first + (head - first + n % frames) % frames));
+    // The write: the ring already holds these zeros; only its head moves.
+    static constexpr float zeros[256] {};
+    for (int done = 0; done < n;)
+    {
+        const int piece = std::min (256, n - done);
+        ring.writeMono (zeros, piece, 0);
+        done += piece;
     }
 }
 

@@ -29,6 +29,14 @@ public:
     // closed without a ramp and the fill counters restart.
     void clear() noexcept;
 
+    // True when read and then write of n samples of +0.0 would read +0.0 and
+    // move nothing but the two heads: the line holds silence, has filled to
+    // its longest delay, has no delay change waiting, its gate stands open and
+    // its read head on a whole frame. takeSilence (n) then moves the heads as
+    // that read and write would.
+    bool restsOnSilence() const noexcept;
+    void takeSilence (int n) noexcept;
+
     bool isFilledToDelay() const noexcept { return filledToDelay; }
     bool isFilledToMax() const noexcept { return filledToMax; }
 

@@ -4,6 +4,8 @@
 #include "Source/Common/Tools/NumericDefaults.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace vqxfrm
@@ -24,6 +26,8 @@ GatedDelayLine::GatedDelayLine (int sampleRateIn, int blockSizeIn, float maxDela
     delaySamples = samplesFor (delayMs);
     pendingDelaySamples = delaySamples;
     setUpGate();
+    // The ring starts zeroed.
+    silentWritten = ring.getFrames();
 }
 
 int GatedDelayLine::ringFloats (float rate) const noexcept
@@ -129,6 +133,7 @@ void GatedDelayLine::clearLine() noexcept
     fillCounter = 0;
     filledToDelay = false;
     filledToMax = false;
+    silentWritten = ring.getFrames();
 }
 
 void GatedDelayLine::rateChanged (int oldRate)
@@ -138,6 +143,8 @@ void GatedDelayLine::rateChanged (int oldRate)
     if (ring.ownsData())
         ring.resize (ringFloats (sampleRate));
     ring.reset();
+    // A resize may keep old memory in the new frame range.
+    silentWritten = 0;
     setUpGate();
     if (oldRate > 0)
         fillCounter = (int) ((float) fillCounter * sampleRate / (float) oldRate);
@@ -151,6 +158,11 @@ void GatedDelayLine::write (const float* src, int n) noexcept
         return;
     }
     ring.writeMono (src, n, 0);
+    // Bit patterns: a -0.0 would read back as -0.0.
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        bits |= std::bit_cast<std::uint32_t> (src[i]);
+    silentWritten = bits == 0 ? std::min (ring.getFrames(), silentWritten + n) : 0;
 }
 
 bool GatedDelayLine::onBufferSizeChanged()

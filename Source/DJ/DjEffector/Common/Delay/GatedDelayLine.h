@@ -30,7 +30,19 @@ public:
     bool isChangePending() const noexcept { return changePending; }
     int getPendingDelaySamples() const noexcept { return pendingDelaySamples; }
     SignalGate& getGate() noexcept { return gate; }
-    RingBuffer& getRing() noexcept { return ring; }
+    // The caller may write through the ring: the line no longer counts on
+    // holding silence.
+    RingBuffer& getRing() noexcept
+    {
+        silentWritten = 0;
+        return ring;
+    }
+    const RingBuffer& getRing() const noexcept { return ring; }
+
+    // Whether every sample a read can reach is +0.0, known from the line's
+    // own clears and writes: the ring was cleared, or the last ring's worth
+    // of samples written were all +0.0.
+    bool holdsSilence() const noexcept { return ring.getFrames() > 0 && silentWritten >= ring.getFrames(); }
 
     bool onBufferSizeChanged() override;
 
@@ -84,6 +96,9 @@ protected:
     int fillCounter = 0;
     float maxDelayMs;
     bool interpolate = false;
+    // Samples of +0.0 written since the last write that held anything else,
+    // up to the ring's frames (a cleared ring counts as full of them).
+    int silentWritten = 0;
 
 private:
     int ringFloats (float rate) const noexcept;

@@ -53,10 +53,20 @@ void BeatFxEcho::applyGate (SignalGate& gate, float* left, float* right, int n) 
 int BeatFxEcho::processCore (float* left, float* right, int n)
 {
     applySettings();
+    runCore (left, right, n);
+    return 0;
+}
+
+void BeatFxEcho::runCore (float* left, float* right, int n) noexcept
+{
     applyGate (inputGate, left, right, n);
     core.processEffect (left, right, n);
     applyGate (wetGate, left, right, n);
+    countFrames (n);
+}
 
+void BeatFxEcho::countFrames (int n) noexcept
+{
     const int cap = (int) std::floor (samplingRate * kFirstEchoCapSeconds);
     if (sampleCounter >= cap)
     {
@@ -68,7 +78,24 @@ int BeatFxEcho::processCore (float* left, float* right, int n)
         const double longest = std::max (settings.delayLeftMs, settings.delayRightMs);
         firstEcho = sampleCounter >= (int) std::lround (samplingRate * 0.001 * longest);
     }
-    return 0;
+}
+
+void BeatFxEcho::coreTakeSilence (int n) noexcept
+{
+    applySettings();
+    if (inputGate.getGain().isRamping() || wetGate.getGain().isRamping() || ! core.restsOnSilence())
+    {
+        // A delay, feedback or gate on the move: the core runs on zeros of
+        // its own (and gives zeros, its lines holding silence).
+        float* zerosLeft = silenceScratch (0);
+        float* zerosRight = silenceScratch (1);
+        std::fill (zerosLeft, zerosLeft + n, 0.0f);
+        std::fill (zerosRight, zerosRight + n, 0.0f);
+        runCore (zerosLeft, zerosRight, n);
+        return;
+    }
+    core.takeSilence (n);
+    countFrames (n);
 }
 
 int BeatFxEcho::onActivate()

@@ -45,6 +45,13 @@ protected:
     void updateDryWetLevels() override;
     int onActivate() override;
     int onTurnOn (float offsetMs) override;
+    // Rests while both of the core's lines hold silence: the gates and the
+    // core then turn +0.0 into +0.0 whatever their gains do.
+    // coreTakeSilence hands the settings over as processCore does and, when
+    // nothing but the lines' heads would then move, moves only those;
+    // otherwise it runs the core on zeros of its own.
+    bool coreRestsOnSilence() const noexcept override { return core.holdsSilence(); }
+    void coreTakeSilence (int numFrames) noexcept override;
 
     virtual void updateCoreSettings (Settings& settings) = 0;
 
@@ -54,6 +61,10 @@ protected:
 private:
     void applySettings() noexcept;
     void applyGate (SignalGate& gate, float* left, float* right, int n) noexcept;
+    // processCore after its settings hand-over.
+    void runCore (float* left, float* right, int n) noexcept;
+    // Counts the frames towards the first repeat's arrival.
+    void countFrames (int n) noexcept;
 
     EchoCore core;
     Settings settings;

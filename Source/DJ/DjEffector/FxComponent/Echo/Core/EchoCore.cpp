@@ -3,6 +3,7 @@
 #include "Source/Common/Tools/CheckMessage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vqxfrm
 {
@@ -46,6 +47,33 @@ void EchoCore::processEffect (float* left, float* right, int count)
     updateParameters();
     processChannel (lineLeft, feedbackSmootherLeft, left, count);
     processChannel (lineRight, feedbackSmootherRight, right, count);
+}
+
+bool EchoCore::restsOnSilence() const noexcept
+{
+    const DelayModule* lines[2] = { &lineLeft, &lineRight };
+    const SmoothFloat<float>* smoothers[2] = { &feedbackSmootherLeft, &feedbackSmootherRight };
+    const float delays[2] = { value (delayTimeLeft), value (delayTimeRight) };
+    const float gains[2] = { value (feedbackGainLeft), value (feedbackGainRight) };
+    if (scratch == nullptr)
+        return false;   // processEffect refuses the block and reports it
+    for (int c = 0; c < 2; ++c)
+    {
+        // As updateParameters decides, so that it would hand over nothing.
+        if (! (std::abs (delays[c] - lines[c]->getDelayMs()) < kFloatEpsilon))
+            return false;
+        if (smoothers[c]->isRamping() || smoothers[c]->getTarget() != gains[c] || ! lines[c]->restsOnSilence())
+            return false;
+    }
+    return true;
+}
+
+void EchoCore::takeSilence (int count) noexcept
+{
+    if (count <= 0)
+        return;
+    lineLeft.takeSilence (count);
+    lineRight.takeSilence (count);
 }
 
 void EchoCore::reset()
